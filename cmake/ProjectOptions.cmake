@@ -1,0 +1,11 @@
+# One interface target carries the language level, warnings and the floating-point
+# rules every target that computes results must share (reproducible to the last bit).
+add_library(sonnambulo_options INTERFACE)
+target_compile_features(sonnambulo_options INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+target_compile_options(sonnambulo_options INTERFACE
+    -Wall -Wextra -pedantic
+    -ffp-contract=off -fno-fast-math)
+target_compile_definitions(sonnambulo_options INTERFACE
+    QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_USE_QSTRINGBUILDER)
