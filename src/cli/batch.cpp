@@ -1,1 +1,213 @@
 #include "batch.h"
+
+#include "analysis/esecuzioni.h"
+#include "io/caricacorvina.h"
+#include "io/caricaostacoli.h"
+#include "support/error.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <unistd.h>
+
+namespace batch {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<bool> interrotto{false};
+
+extern "C" void suInterruzione(int) { interrotto = true; }
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// Progress on standard error when it is a terminal; Ctrl+C stops the scan.
+class FeedbackTerminale : public core::Feedback {
+public:
+    explicit FeedbackTerminale(std::ostream& err) : err_(err), terminale_(isatty(STDERR_FILENO) != 0) {}
+    void progress(std::int64_t done, std::int64_t total) override
+    {
+        if (!terminale_ || total <= 0)
+            return;
+        const int percento = static_cast<int>(std::clamp<std::int64_t>(done * 100 / total, 0, 100));
+        if (percento != ultimo_) {
+            ultimo_ = percento;
+            err_ << "\r" << percento << "% " << std::flush;
+            if (percento == 100)
+                err_ << "\r     \r" << std::flush;
+        }
+    }
+    bool canceled() const override { return interrotto.load(); }
+    void message(core::Severity, std::string_view text) override { err_ << text << '\n'; }
+
+private:
+    std::ostream& err_;
+    bool terminale_;
+    int ultimo_ = -1;
+};
+
+/// The batch command's host: prints each dataset's console as it is completed.
+class OspiteBatch : public core::OspiteEsecuzione {
+public:
+    explicit OspiteBatch(std::ostream& out) : out_(out) {}
+
+    void rapportoSalvato(const core::Modello& modello, const fs::path&) override
+    {
+        for (const auto& riga : modello.console)
+            out_ << riga << '\n';
+        out_.flush();
+    }
+
+private:
+    std::ostream& out_;
+};
+
+struct Opzioni {
+    core::Impostazioni impostazioni;
+    std::vector<std::string> percorsi;
+    std::string cartellaUscita;
+    std::string rete;
+};
+
+Opzioni leggiArgomenti(const std::vector<std::string>& args)
+{
+    Opzioni o;
+    o.impostazioni.TempoDistrazione = "3";
+    const std::map<std::string, std::string*> valori = {
+        {"--distraction-time", &o.impostazioni.TempoDistrazione},
+        {"--scale", &o.impostazioni.scala},
+        {"--grid", &o.impostazioni.LatoArea},
+        {"--min-energy", &o.impostazioni.LimiteEnergiaMinima},
+        {"--angle", &o.impostazioni.Angolo},
+        {"--round-frequencies", &o.impostazioni.ArrotondaOccorrenze},
+        {"--out", &o.cartellaUscita},
+        {"--network", &o.rete},
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--table") {
+            o.impostazioni.NonMostrareLaTabella = false;
+        } else if (a == "--individually") {
+            o.impostazioni.AnalizzaFileSingolarmente = true;
+        } else if (auto it = valori.find(a); it != valori.end()) {
+            if (i + 1 >= args.size())
+                throw UsageError("option " + a + " needs a value");
+            *it->second = args[++i];
+        } else if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos &&
+                   valori.count(a.substr(0, a.find('=')))) {
+            *valori.at(a.substr(0, a.find('='))) = a.substr(a.find('=') + 1);
+        } else if (a.size() > 1 && a[0] == '-') {
+            throw UsageError("unknown option " + a);
+        } else {
+            o.percorsi.push_back(a);
+        }
+    }
+    if (o.percorsi.empty())
+        throw UsageError("no trajectory file or folder given");
+    static const std::vector<std::string> ammessi = {"1", "10", "100", "1000", "10000"};
+    if (std::find(ammessi.begin(), ammessi.end(), o.impostazioni.ArrotondaOccorrenze) == ammessi.end())
+        throw UsageError("--round-frequencies must be one of 1, 10, 100, 1000, 10000");
+    return o;
+}
+
+/// Expands folders into their "*.txt" files, sorted by name.
+std::vector<fs::path> fileDaAnalizzare(const std::vector<std::string>& percorsi)
+{
+    std::vector<fs::path> files;
+    for (const auto& p : percorsi) {
+        const fs::path percorso(p);
+        if (fs::is_directory(percorso)) {
+            const auto nomi = core::CaricaListaFile(percorso, "*.txt");
+            for (const auto& n : nomi)
+                if (fs::is_regular_file(percorso / n))
+                    files.push_back(percorso / n);
+            if (nomi.empty())
+                throw core::Error(percorso.string() + ": the folder holds no .txt trajectory file");
+        } else if (fs::is_regular_file(percorso)) {
+            files.push_back(percorso);
+        } else {
+            throw core::Error(percorso.string() + ": no such file or folder");
+        }
+    }
+    return files;
+}
+
+} // namespace
+
+std::string usage()
+{
+    return "usage: sonnambulo-batch [options] PATH...\n"
+           "PATH: a trajectory text file, or a folder (its *.txt files, sorted by name).\n"
+           "Analyses the datasets like \"Multiple dataset analysis\": combined by default.\n"
+           "  --distraction-time S   maximum distraction time [s] (default 3)\n"
+           "  --scale PX             graphic drawing scale, pixels per metre (default 2)\n"
+           "  --grid M               grid size [m] (default 5)\n"
+           "  --min-energy J         minimum energy threshold [J] (default 0)\n"
+           "  --angle DEG            veer angle of the side distractions (default 15)\n"
+           "  --round-frequencies N  1, 10, 100, 1000 or 10000 (default 1000)\n"
+           "  --network FILE.ost     network obstacle file, loaded before the runs\n"
+           "  --table                write the individual collisions tables\n"
+           "  --individually         analyse and save each dataset separately\n"
+           "  --out DIR              write under DIR instead of beside the inputs\n"
+           "Numbers are typed with a decimal comma (e.g. 2,5), as in the application.\n";
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+        std::find(args.begin(), args.end(), "-h") != args.end()) {
+        out << usage();
+        return 0;
+    }
+    Opzioni opzioni;
+    try {
+        opzioni = leggiArgomenti(args);
+    } catch (const UsageError& e) {
+        err << "sonnambulo-batch: " << e.what() << "\n" << usage();
+        return 2;
+    }
+
+    interrotto = false;
+    std::signal(SIGINT, suInterruzione);
+    FeedbackTerminale feedback(err);
+    try {
+        core::suffissoUscita(opzioni.impostazioni); // refuse unsafe names before any work
+        const std::vector<fs::path> files = fileDaAnalizzare(opzioni.percorsi);
+        core::Modello modello;
+        modello.impostazioni = opzioni.impostazioni;
+        modello.TipoFileinput = "CORVINA";
+        // Numbers typed on the command line follow the files' decimal comma.
+        modello.formato.setDecimalSeparator(',');
+        if (!opzioni.rete.empty())
+            core::CaricaOstacoli(modello.rete, modello.formato, opzioni.rete);
+
+        const fs::path cartella =
+            opzioni.cartellaUscita.empty() ? files.front().parent_path() : fs::path(opzioni.cartellaUscita);
+        // The maps of a combined run take the working area of the dataset open before the
+        // run; here that is the first dataset of the list.
+        core::CaricaTraiettorieCorvina(modello, files.front(), feedback);
+
+        OspiteBatch ospite(out);
+        core::AnalisiMultipla(modello, files, cartella.empty() ? fs::path(".") : cartella, ospite, feedback);
+        if (interrotto) {
+            err << "sonnambulo-batch: interrupted; the outputs cover the part analysed\n";
+            return 130;
+        }
+        return 0;
+    } catch (const core::Error& e) {
+        err << "sonnambulo-batch: " << e.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        err << "sonnambulo-batch: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+} // namespace batch

@@ -1,7 +1,15 @@
-#include <cstdio>
+#include "batch.h"
 
-int main()
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <iostream>
+
+int main(int argc, char** argv)
 {
-    std::puts("sonnambulo-batch");
-    return 0;
+    // Pictures are drawn off screen: no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return batch::run(args, std::cout, std::cerr);
 }

@@ -6,6 +6,7 @@
 #include "text/numberformat.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -68,6 +69,8 @@ struct Modello {
     std::string TipoFileinput;      ///< "CORVINA" or "SSAM"
     std::vector<std::string> Lista_File; ///< the folder's dataset files (names only), sorted
     bool AnalisiMultipla = false;
+    /// "Stop analysis": once set, every later scan of the command ends at its first check.
+    std::atomic<bool> fermaAnalisi{false};
     double AreaLavoroX = 0.0, AreaLavoroY = 0.0; ///< working area, m
     Rete rete;
 

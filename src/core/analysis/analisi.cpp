@@ -1,0 +1,277 @@
+#include "analysis/analisi.h"
+
+#include "analysis/fisica.h"
+#include "analysis/rapporto.h"
+#include "geometry/proiezione.h"
+#include "support/error.h"
+
+#include <cstdio>
+
+namespace core {
+
+namespace {
+
+// Columns of the individual collisions table.
+enum Colonna : int {
+    col_istante = 0,
+    col_veicolo_esame = 1,
+    col_velocita_esame = 2,
+    col_angolo_esame = 3,
+    col_tempo_FR = 4, // the six columns of a direction start here, SX at 10, DX at 16
+    col_dis_FR = 22,
+    col_gravita_FR = 25,
+    col_massa_Esame = 28,
+    col_massa_FR = 29,
+    col_energia_singola_esame_FR = 32, // E.e, then E.c, per direction
+};
+
+/// Accumulator arrays of one direction.
+struct ArrayDirezione {
+    std::int64_t& conta;
+    std::vector<float>& energia;
+    std::vector<float>& distrazione;
+    std::vector<float>& gravita;
+};
+
+ArrayDirezione arrayDi(Accumulatori& a, Direzione d)
+{
+    switch (d) {
+    case FR:
+        return {a.CollFr, a.EnergFR, a.DistrFR, a.GravFR};
+    case SX:
+        return {a.CollSX, a.EnergSX, a.DistrSX, a.GravSX};
+    default:
+        return {a.CollDX, a.EnergDX, a.DistrDX, a.GravDX};
+    }
+}
+
+/// The examined vehicle's heading in a direction: kept, minus or plus the veer angle.
+double angoloDirezione(double angolo, double limite, Direzione d)
+{
+    return d == FR ? angolo : (d == SX ? angolo - limite : angolo + limite);
+}
+
+void aggiungiProbabilita(Accumulatori& a, double diffVettVelocita)
+{
+    const Probabilita p = ValutaProbabilita(diffVettVelocita);
+    a.DiffVettVelocTot.push_back(static_cast<float>(diffVettVelocita));
+    a.ProbabilitaMorti_SenzaCinture.push_back(static_cast<float>(p.MortiSenzaCinture));
+    a.ProbabilitaMorti_ConCinture.push_back(static_cast<float>(p.MortiConCinture));
+    a.ProbabilitaFeriti_SenzaCinture.push_back(static_cast<float>(p.FeritiSenzaCinture));
+    a.ProbabilitaFeriti_ConCinture.push_back(static_cast<float>(p.FeritiConCinture));
+}
+
+class Scansione {
+public:
+    Scansione(Modello& m, OspiteAnalisi& ospite) : m_(m), ospite_(ospite) {}
+
+    /// Vehicle-vehicle collisions of entry V at instant T, found by the projection in `c`.
+    void collisioniVeicoli(int T, const TCollisione& c, std::vector<RigaTabella>& righe)
+    {
+        const auto& tr = m_.traiettorie;
+        const Veicolo& S = tr[T - 1][c.ID_VeicoloEsame_IstantePrecedente];
+        const double t0 = tr[T - 1][0].istante;
+        const auto& f = m_.formato;
+
+        if (m_.impostazioni.NonMostrareLaTabella) {
+            righe.resize(1);
+            righe[0] = RigaTabella{};
+        } else {
+            righe.emplace_back();
+        }
+        RigaTabella& riga = righe.back();
+        riga[col_istante] = f.general(t0);
+        riga[col_veicolo_esame] = std::string(tr.chiave(S));
+        riga[col_velocita_esame] = f.general(S.Velocita);
+        riga[col_massa_Esame] = f.general(S.Peso);
+        riga[col_angolo_esame] = f.general(correggiAngolo(S.VeicoloDisegno_Angolo));
+
+        for (Direzione d : {FR, SX, DX}) {
+            if (!c.Collisione[d])
+                continue;
+            const Veicolo& H = tr[c.ID_Istante_Coll[d]][c.ID_VeicColl[d]];
+            const double thetaE = angoloDirezione(S.VeicoloDisegno_Angolo, m_.LimiteAngolo, d);
+            const ImpattoVeicoli imp = ImpattoTraVeicoli(S, thetaE, H, c.Istante_Coll[d], t0);
+
+            const int base = col_tempo_FR + 6 * d;
+            riga[base + 0] = f.general(c.Istante_Coll[d]);
+            riga[base + 1] = std::string(tr.chiave(H));
+            riga[base + 2] = f.general(H.Velocita);
+            riga[base + 3] = f.general(correggiAngolo(H.VeicoloDisegno_Angolo));
+            riga[base + 4] = f.general(imp.angolo);
+            riga[col_massa_FR + d] = f.general(H.Peso);
+            riga[base + 5] = f.general(imp.energia);
+            riga[col_dis_FR + d] = f.general(imp.distrazione);
+            riga[col_gravita_FR + d] = f.general(imp.gravita);
+            riga[col_energia_singola_esame_FR + 2 * d] = f.general(imp.energiaEsame);
+            riga[col_energia_singola_esame_FR + 2 * d + 1] = f.general(imp.energiaColliso);
+
+            if (!(imp.energia > m_.LimiteEnergiaMinima))
+                continue;
+            auto& a = m_.acc;
+            ArrayDirezione arr = arrayDi(a, d);
+            ++arr.conta;
+            arr.energia.push_back(static_cast<float>(imp.energia));
+            arr.distrazione.push_back(static_cast<float>(imp.distrazione));
+            arr.gravita.push_back(static_cast<float>(imp.gravita));
+            a.EnergES.push_back(static_cast<float>(imp.energiaEsame));
+            a.EnergCO.push_back(static_cast<float>(imp.energiaColliso));
+            aggiungiProbabilita(a, imp.diffVettVelocita);
+            ospite_.puntoCollisione(m_, c.CentroColl[d], imp.energia, d);
+            // Placement on the dangerous-area grids (layers 0..2) goes here.
+        }
+    }
+
+    /// Vehicle-obstacle collisions of the examined vehicle, found in `c`.
+    void collisioniOstacoli(int T, const TCollisione& c)
+    {
+        const auto& tr = m_.traiettorie;
+        const Veicolo& S = tr[T - 1][c.ID_VeicoloEsame_IstantePrecedente];
+        const double t0 = tr[T - 1][0].istante;
+        for (Direzione d : {FR, SX, DX}) {
+            if (!c.Collisione[d])
+                continue;
+            const Ostacolo& O = m_.rete.Ostacoli[static_cast<std::size_t>(c.ID_VeicColl[d])];
+            const double thetaE = angoloDirezione(S.VeicoloDisegno_Angolo, m_.LimiteAngolo, d);
+            const ImpattoOstacolo imp = ImpattoConOstacolo(S, thetaE, O, c.Istante_Coll[d], t0);
+            if (!(imp.energia > m_.LimiteEnergiaMinima))
+                continue;
+            auto& a = m_.acc;
+            aggiungiProbabilita(a, imp.diffVettVelocita);
+            if (imp.elastico) {
+                ++a.CollElastici;
+                a.EnergElastici.push_back(static_cast<float>(imp.energia));
+                a.DistrElastici.push_back(static_cast<float>(imp.distrazione));
+            } else {
+                ++a.CollRigidi;
+                a.EnergRigidi.push_back(static_cast<float>(imp.energia));
+                a.DistrRigidi.push_back(static_cast<float>(imp.distrazione));
+            }
+            ospite_.puntoCollisione(m_, c.CentroColl[d], imp.energia, d);
+            // Placement on layer 3 of the dangerous-area grids goes here.
+        }
+    }
+
+private:
+    Modello& m_;
+    OspiteAnalisi& ospite_;
+};
+
+} // namespace
+
+std::string testoDurata(std::chrono::system_clock::duration durata)
+{
+    long long secondi = std::chrono::duration_cast<std::chrono::seconds>(durata).count();
+    if (secondi < 0)
+        secondi = 0;
+    secondi %= 24 * 3600; // shown as a time of day
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", secondi / 3600, (secondi / 60) % 60, secondi % 60);
+    return buf;
+}
+
+void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& feedback)
+{
+    auto& tr = m.traiettorie;
+    const int L = static_cast<int>(tr.size());
+    if (L < 2)
+        throw Error("The dataset \"" + m.NomeDelFile +
+                    "\" has fewer than two instants: there is nothing to analyse.");
+    const auto& imp = m.impostazioni;
+    auto ferma = [&] { return m.fermaAnalisi.load() || feedback.canceled(); };
+
+    // 1. Reset
+    if (IndiceFile == 0 || imp.AnalizzaFileSingolarmente) {
+        m.acc.clear();
+        m.TiniSim = std::chrono::system_clock::now();
+        m.LatoArea = m.formato.toDouble(imp.LatoArea);
+        // Sizing of the dangerous-area grids goes here.
+        ospite.disegnaRete(m);
+    }
+
+    // 2. Preparation
+    const double D = m.formato.toDouble(imp.TempoDistrazione);
+    const auto progressoMax = static_cast<std::int64_t>(L - roundHalfEven(D));
+    feedback.progress(0, progressoMax);
+    std::vector<RigaTabella> righe;
+
+    // 3. Time step of the run, from the two middle instants
+    const double dt0 = tr[L / 2][0].istante - tr[L / 2 - 1][0].istante;
+    std::vector<std::string> avvisi;
+    if (dt0 < 0) {
+        m.console.push_back("intervallo dIst[" + m.formato.general(dt0) + "] < 0 File: " + std::to_string(IndiceFile));
+        m.fermaAnalisi = true;
+    }
+
+    // 4. Scan
+    if (dt0 == 0) {
+        // Two middle instants with the same time: the steps of a distraction cannot be
+        // counted, so nothing is scanned; the report still covers what earlier datasets gave.
+        avvisi.push_back("ATTENZIONE: intervallo nullo tra gli istanti " + std::to_string(L / 2 - 1) + " e " +
+                         std::to_string(L / 2) + " (File: " + std::to_string(IndiceFile) +
+                         "): analisi non eseguita.");
+    } else {
+        const auto K = static_cast<std::int64_t>(roundHalfEven(D / dt0));
+        Scansione scansione(m, ospite);
+        TCollisione Collisione;
+        TCollisione CollisioneOstacolo;
+        const bool conOstacoli = !m.rete.Ostacoli.empty();
+        std::int64_t prossimoProgresso = 2;
+        bool stop = false;
+        for (std::int64_t T = 2; T <= L - K - 1 && !stop; ++T) {
+            const auto n = static_cast<std::int64_t>(tr.conta(static_cast<std::size_t>(T)));
+            m.acc.Coppie += n * n * K;
+            const auto istante = tr[static_cast<std::size_t>(T)];
+            for (std::size_t V = 0; V < istante.size(); ++V) {
+                if (tr.indiceDi(static_cast<std::size_t>(T - 2), istante[V].chiave) < 0)
+                    continue;
+                const int t = static_cast<int>(T);
+                const int v = static_cast<int>(V);
+                if (DistrazioneConCollisione(tr, t, v, m.LimiteAngolo, D, Collisione) && Collisione.qualcuna())
+                    scansione.collisioniVeicoli(t, Collisione, righe);
+                if (conOstacoli &&
+                    CollisioneConOstacoli(tr, m.rete.Ostacoli, t, v, m.LimiteAngolo, D, CollisioneOstacolo) &&
+                    CollisioneOstacolo.qualcuna())
+                    scansione.collisioniOstacoli(t, CollisioneOstacolo);
+                if (ferma()) {
+                    stop = true;
+                    break;
+                }
+            }
+            if (T == prossimoProgresso) {
+                feedback.progress(T, progressoMax);
+                prossimoProgresso = T + 10;
+            }
+            if (ferma())
+                stop = true;
+        }
+    }
+
+    // 5. End of scan
+    feedback.progress(progressoMax, progressoMax);
+    m.console.clear();
+    m.console.insert(m.console.end(), avvisi.begin(), avvisi.end());
+
+    // 8. Report and maps
+    const int numeroFile = static_cast<int>(m.Lista_File.size());
+    if (numeroFile == IndiceFile + 1 || !m.AnalisiMultipla || imp.AnalizzaFileSingolarmente) {
+        const double divisore = m.AnalisiMultipla ? static_cast<double>(std::max(numeroFile, 1)) : 1.0;
+        scriviRapporto(m, divisore);
+        // Normalisation of the dangerous-area grids goes here.
+        ospite.rapportoCompletato(m);
+    }
+
+    // 9. Table
+    if (imp.NonMostrareLaTabella)
+        m.tabella.clear();
+    else
+        m.tabella = std::move(righe);
+
+    // 10. Closing lines
+    m.console.emplace_back();
+    m.console.push_back("Tempo impiegato:\t" + testoDurata(std::chrono::system_clock::now() - m.TiniSim));
+    m.console.emplace_back();
+    m.console.push_back("Traiettorie:\t" + m.NomeDelFile);
+}
+
+} // namespace core

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "model/collisione.h"
+#include "model/modello.h"
+#include "support/feedback.h"
+
+namespace core {
+
+/// What the analysis asks of whoever shows its results (the main window's maps, the batch
+/// command's pictures). Called on the thread that runs the analysis.
+class OspiteAnalisi {
+public:
+    virtual ~OspiteAnalisi() = default;
+    /// At a reset of the accumulators: draw the network under the dots.
+    virtual void disegnaRete(const Modello& modello) { (void)modello; }
+    /// One counted collision at point `centro` (m) with energy `energia` (J) in direction `d`.
+    virtual void puntoCollisione(const Modello& modello, TPointF centro, double energia, Direzione d)
+    {
+        (void)modello, (void)centro, (void)energia, (void)d;
+    }
+    /// The report has been written: draw the legends (and, later, the area maps).
+    virtual void rapportoCompletato(const Modello& modello) { (void)modello; }
+};
+
+/// One analysis pass over the loaded trajectory table; `IndiceFile` is the dataset's position
+/// in `Lista_File` (0 for a single run). Resets the accumulators at position 0 or when datasets
+/// are analysed individually, scans every admissible vehicle and instant, fills the table and
+/// the accumulators, and writes the report when this is the last (or only) dataset. The
+/// closing lines are always appended to the console.
+///
+/// Stops early, as a normal outcome, when `feedback.canceled()` or `modello.fermaAnalisi`.
+/// Throws core::Error when the table has fewer than two instants.
+void EseguiAnalisi(Modello& modello, int IndiceFile, OspiteAnalisi& ospite, Feedback& feedback);
+
+/// The text of the "Tempo impiegato" line for an elapsed time (hours:minutes:seconds).
+std::string testoDurata(std::chrono::system_clock::duration durata);
+
+} // namespace core

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "analysis/analisi.h"
+#include "io/caricacorvina.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace core {
+
+/// What a dataset command asks of its host (the main window or the batch command) beyond
+/// the analysis itself. Called on the thread that runs the command.
+class OspiteEsecuzione : public OspiteAnalisi {
+public:
+    /// Size both collision maps to the working area x `scala` and clear them.
+    virtual void preparaMappe(const Modello& modello) { (void)modello; }
+    /// A dataset of a multiple run has been loaded (title, file list, interval warning).
+    virtual void datasetCaricato(const Modello& modello, const EsitoCaricamento& esito)
+    {
+        (void)modello, (void)esito;
+    }
+    /// Write the map and legend pictures of the run into `cartella`, names ending in `suffisso`.
+    virtual void salvaMappe(const Modello& modello, const std::filesystem::path& cartella,
+                            const std::string& suffisso)
+    {
+        (void)modello, (void)cartella, (void)suffisso;
+    }
+    /// The console report has been written to `file` (once per dataset individually, once
+    /// at the end of a combined run).
+    virtual void rapportoSalvato(const Modello& modello, const std::filesystem::path& file)
+    {
+        (void)modello, (void)file;
+    }
+    /// The three tones that mark the end of a stage.
+    virtual void segnaleCompletamento() {}
+};
+
+/// TD + " L." + LE: the texts of the distraction time and of the minimum energy as typed.
+/// Throws core::Error when either text could lead a file name out of its folder.
+std::string suffissoUscita(const Impostazioni& impostazioni);
+
+/// File names written by the multiple runs.
+struct NomiUscita {
+    static std::string rapporto(const std::string& suffisso) { return "Valori medi " + suffisso + ".txt"; }
+    static std::string tabella(const std::string& nome, const std::string& suffisso)
+    {
+        return nome + " - tabella " + suffisso + ".txt";
+    }
+    static std::string mappaDirezioni(const std::string& s) { return "Tipi sbandamenti " + s + ".png"; }
+    static std::string legendaDirezioni(const std::string& s) { return "Tipi sbandamenti - Legenda " + s + ".png"; }
+    static std::string mappaEnergie(const std::string& s) { return "Collisioni " + s + ".png"; }
+    static std::string legendaEnergie(const std::string& s) { return "Collisioni - Legenda " + s + ".png"; }
+};
+
+/// "Single dataset analysis": analyses the table in memory; writes no file.
+void AnalisiSingola(Modello& modello, OspiteEsecuzione& ospite, Feedback& feedback);
+
+/// "Multiple dataset analysis" over `files` (in order), individually or combined as the
+/// settings say, writing everything under `cartella` ("Tabelle" or "Tabelle <name>").
+/// `modello.Lista_File` becomes the files' names. Throws core::Error naming the file at which
+/// the run stopped (load failure, a dataset that cannot be analysed, a folder or file that
+/// cannot be written).
+void AnalisiMultipla(Modello& modello, const std::vector<std::filesystem::path>& files,
+                     const std::filesystem::path& cartella, OspiteEsecuzione& ospite, Feedback& feedback);
+
+/// Reads `scala`, `LimiteEnergiaMinima` and `LimiteAngolo` from the settings texts.
+void leggiParametri(Modello& modello);
+
+} // namespace core

@@ -1,0 +1,33 @@
+#include "analysis/tabella.h"
+
+namespace core {
+
+namespace {
+
+template <typename Cells>
+std::string uniscoConTab(const Cells& celle)
+{
+    std::string riga;
+    bool primo = true;
+    for (const auto& c : celle) {
+        if (!primo)
+            riga += '\t';
+        riga += c;
+        primo = false;
+    }
+    return riga;
+}
+
+} // namespace
+
+std::vector<std::string> righeTabella(const std::vector<RigaTabella>& righe)
+{
+    std::vector<std::string> out;
+    out.reserve(righe.size() + 1);
+    out.push_back(uniscoConTab(kIntestazioniTabella));
+    for (const auto& r : righe)
+        out.push_back(uniscoConTab(r));
+    return out;
+}
+
+} // namespace core

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/modello.h"
+#include "support/feedback.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+/// The verbatim message of a trajectory file without the "identificativo" column.
+inline constexpr std::string_view kMessaggioColonneMancanti =
+    "Manca una delle colonne necessarie:\r\nidentificativo,Velocita\r\nVehicle_Corner_TopLeft_X,"
+    "Vehicle_Corner_TopLeft_Y\r\nVehicle_Width\tVehicle_Height,Vehicle_RotationAn\r\nVehicle_Corner_TopRight_X,"
+    "Vehicle_Corner_TopRight_Y,Vehicle_Corner_BottomRight_X,Vehicle_Corner_BottomRight_Y,"
+    "Vehicle_Corner_BottomLeft_X,Vehicle_Corner_BottomLeft_Y";
+
+/// What a successful load has to tell the user besides the table itself.
+struct EsitoCaricamento {
+    /// "ATTENZIONE.\r\nProblema tra gli intervalli: <t_k>...<t_k-1>" when two consecutive
+    /// instants are further apart than the time step; empty otherwise.
+    std::string avvisoIntervallo;
+};
+
+/// Loads a trajectory text file (tab-separated, UTF-8) into `modello.traiettorie`.
+/// Sets the decimal separator to ',', `NomeDelFile`, `dtFile`, the working area and, unless a
+/// combined multiple run is going on (`AnalisiMultipla` and not individually),
+/// `CartellaDelFile` and `Lista_File` ("*.txt" entries of the folder, sorted by name).
+/// Throws core::Error: the missing-column message above (table left empty), or an error naming
+/// file, line and column for a line that does not convert (the instants built so far stay),
+/// or for a file whose times cannot be laid out in instants.
+EsitoCaricamento CaricaTraiettorieCorvina(Modello& modello, const std::filesystem::path& percorso,
+                                          Feedback& feedback = silentFeedback());
+
+/// Names (no folder) of the entries of `cartella` matching a pattern such as "*.txt" or
+/// "*.csv" (case-sensitive, as the file system spells them), sorted by name.
+std::vector<std::string> CaricaListaFile(const std::filesystem::path& cartella, std::string_view pattern);
+
+/// `NomeDelFile` of a path: the file name without folder and without its last four characters.
+std::string nomeDelFile(const std::filesystem::path& percorso);
+
+} // namespace core

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "model/ostacolo.h"
+#include "text/numberformat.h"
+
+#include <filesystem>
+
+namespace core {
+
+/// Loads a network obstacle file (.ost) into `rete`, replacing its contents. Throws core::Error
+/// naming file, line and cell for a malformed line; the polygons read before it stay.
+void CaricaOstacoli(Rete& rete, const NumberFormat& formato, const std::filesystem::path& percorso);
+
+} // namespace core
