@@ -1,0 +1,288 @@
+#include "analysis/analisi.h"
+#include "analysis/tabella.h"
+#include "geometry/geometria.h"
+#include "support/error.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+/// One observation of a hand-built trajectory: corner [0], heading, size, speed, mass.
+struct Oss {
+    const char* chiave;
+    double x, y, angolo;
+    double velocita;
+    double lunghezza = 4.0, larghezza = 2.0, peso = 1000.0;
+};
+
+constexpr double kDt = 0.5;
+
+/// Builds a table of instants at 0.5 s steps; empty instants get the placeholder.
+void costruisci(core::Traiettorie& tr, const std::vector<std::vector<Oss>>& istanti)
+{
+    tr.clear();
+    for (std::size_t k = 0; k < istanti.size(); ++k) {
+        tr.nuovoIstante(kDt);
+        for (const Oss& o : istanti[k]) {
+            core::Veicolo& v = tr.aggiungi(o.chiave);
+            v.identificativo = std::stoi(o.chiave);
+            v.istante = static_cast<double>(k) * kDt;
+            v.Velocita = o.velocita;
+            v.Peso = o.peso;
+            v.VeicoloDisegno_Lunghezza = o.lunghezza;
+            v.VeicoloDisegno_Larghezza = o.larghezza;
+            v.VeicoloDisegno_Angolo = o.angolo;
+            const core::TPointF c0{static_cast<float>(o.x), static_cast<float>(o.y)};
+            const auto s = core::ValutaSpigoliDelVeicolo(c0, o.angolo, o.lunghezza, o.larghezza);
+            v.VeicoloDisegno_Vettore_Spigoli = {c0, s.AltoDestro, s.BassoDestro, s.BassoSinistro};
+            core::aggiornaEstremi(v);
+        }
+    }
+    tr.completaSegnaposto(kDt);
+}
+
+/// Car 1 drives east at 36 km/h (5 m per step) towards car 2, standing 30 m ahead in the
+/// same lane; car 1 is observed at the instants [primo, ultimo] only.
+std::vector<std::vector<Oss>> accodamento(int primo, int ultimo, int istanti = 12)
+{
+    std::vector<std::vector<Oss>> out(static_cast<std::size_t>(istanti));
+    for (int k = 0; k < istanti; ++k) {
+        if (k >= primo && k <= ultimo)
+            out[static_cast<std::size_t>(k)].push_back({"1", 5.0 * k, 10.0, 0.0, 36.0});
+        out[static_cast<std::size_t>(k)].push_back({"2", 30.0, 10.0, 0.0, 0.0});
+    }
+    return out;
+}
+
+struct Punto {
+    core::TPointF centro;
+    double energia;
+    core::Direzione d;
+};
+
+class OspiteRegistro : public core::OspiteAnalisi {
+public:
+    void disegnaRete(const core::Modello&) override { ++reti; }
+    void puntoCollisione(const core::Modello&, core::TPointF c, double e, core::Direzione d) override
+    {
+        punti.push_back({c, e, d});
+    }
+    void rapportoCompletato(const core::Modello&) override { ++rapporti; }
+    int reti = 0, rapporti = 0;
+    std::vector<Punto> punti;
+};
+
+struct ModelloProva : core::Modello {
+    ModelloProva()
+    {
+        formato.setDecimalSeparator(',');
+        NomeDelFile = "prova";
+        Lista_File = {"prova.txt"};
+        impostazioni.NonMostrareLaTabella = false;
+    }
+};
+
+bool contiene(const std::vector<std::string>& righe, const std::string& riga)
+{
+    return std::find(righe.begin(), righe.end(), riga) != righe.end();
+}
+
+TEST(Analisi, CarFollowingAnother)
+{
+    ModelloProva m;
+    costruisci(m.traiettorie, accodamento(0, 4));
+    OspiteRegistro ospite;
+    core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
+
+    // T = 2, 3, 4 examine car 1; each distraction reaches car 2 at t = 3 s.
+    ASSERT_EQ(m.tabella.size(), 3u);
+    const core::RigaTabella& r = m.tabella[0];
+    EXPECT_EQ(r[0], "0,5");
+    EXPECT_EQ(r[1], "1");
+    EXPECT_EQ(r[2], "36");
+    EXPECT_EQ(r[3], "0");
+    EXPECT_EQ(r[4], "3");
+    EXPECT_EQ(r[5], "2");
+    EXPECT_EQ(r[6], "0");
+    EXPECT_EQ(r[8], "0");
+    EXPECT_EQ(r[9], "25000");
+    EXPECT_EQ(r[22], "2,5");
+    EXPECT_EQ(r[25], "10000");
+    EXPECT_EQ(r[28], "1000");
+    EXPECT_EQ(r[29], "1000");
+    EXPECT_EQ(r[32], "12500");
+    EXPECT_EQ(r[33], "12500");
+    for (int c : {10, 11, 12, 13, 14, 15, 16, 17, 23, 24, 26, 27, 30, 31, 34, 35, 36, 37})
+        EXPECT_EQ(r[static_cast<std::size_t>(c)], "") << "column " << c;
+    EXPECT_EQ(m.tabella[2][22], "1,5");
+
+    const auto& c = m.console;
+    EXPECT_TRUE(contiene(c, "Angolo   0\xC2\xB0:\t25000,0000\t25000,00\t25000,00\t0,000\t0,000\t75000,000"));
+    EXPECT_TRUE(contiene(c, "Angolo   0\xC2\xB0:\t1,5000\t2,000\t2,500\t0,250\t0,500\t6,000"));
+    // Pairs: instants 2..5 (K = 6 steps, 12 instants), 2 + 2 + 2 + 1 vehicles.
+    EXPECT_TRUE(contiene(c, "Coppie analizzate: \t\t78"));
+    EXPECT_TRUE(contiene(c, "Collisioni:\t3\t:\t\t%\t3,85"));
+    EXPECT_TRUE(contiene(c, "Angolo   0\xC2\xB0:\t3\t:\t100,00\t%\t3,85"));
+    EXPECT_TRUE(contiene(c, "Angolo -15\xC2\xB0:\t0\t:\t0,00\t%\t0,00"));
+    EXPECT_TRUE(contiene(c, "Totale     :\t36,0000\t36,000\t36,000\t0,000\t0,000\t108,000"));
+    EXPECT_EQ(c.back(), "Traiettorie:\tprova");
+    EXPECT_EQ(c[c.size() - 2], "");
+    EXPECT_EQ(c[c.size() - 3].rfind("Tempo impiegato:\t", 0), 0u);
+
+    ASSERT_EQ(ospite.punti.size(), 3u);
+    EXPECT_EQ(ospite.punti[0].d, core::FR);
+    EXPECT_EQ(ospite.punti[0].energia, 25000.0);
+    EXPECT_EQ(ospite.reti, 1);
+    EXPECT_EQ(ospite.rapporti, 1);
+    EXPECT_EQ(m.EnergiaMassimaDiCollisioneRilevata, 25000.0);
+}
+
+TEST(Analisi, AdmissionNeedsTheVehicleTwoInstantsBefore)
+{
+    struct Caso {
+        int primo, ultimo;
+        std::size_t righe;
+    } casi[] = {
+        {0, 4, 3}, // examined at T = 2, 3, 4
+        {1, 4, 2}, // absent at T - 2 = 0: T = 2 is skipped
+        {0, 1, 0}, // gone before T = 2
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.primo);
+        ModelloProva m;
+        costruisci(m.traiettorie, accodamento(caso.primo, caso.ultimo));
+        OspiteRegistro ospite;
+        core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
+        EXPECT_EQ(m.tabella.size(), caso.righe);
+    }
+}
+
+TEST(Analisi, EnergyThresholdIsStrictAndKeepsTableRows)
+{
+    for (double soglia : {25000.0, 30000.0}) {
+        ModelloProva m;
+        m.LimiteEnergiaMinima = soglia;
+        costruisci(m.traiettorie, accodamento(0, 4));
+        OspiteRegistro ospite;
+        core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
+        EXPECT_EQ(m.tabella.size(), 3u);
+        EXPECT_EQ(m.acc.CollFr, 0);
+        EXPECT_TRUE(m.acc.EnergFR.empty());
+        EXPECT_TRUE(m.acc.DiffVettVelocTot.empty());
+        EXPECT_TRUE(ospite.punti.empty());
+        EXPECT_TRUE(contiene(m.console, "Collisioni:\t0"));
+    }
+}
+
+TEST(Analisi, HiddenTableEndsEmpty)
+{
+    ModelloProva m;
+    m.impostazioni.NonMostrareLaTabella = true;
+    costruisci(m.traiettorie, accodamento(0, 4));
+    OspiteRegistro ospite;
+    core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
+    EXPECT_TRUE(m.tabella.empty());
+    EXPECT_EQ(m.acc.CollFr, 3);
+}
+
+TEST(Analisi, TooFewInstantsForTheDistractionExaminesNothing)
+{
+    ModelloProva m;
+    costruisci(m.traiettorie, accodamento(0, 4, 8)); // 8 < K + 3 = 9
+    OspiteRegistro ospite;
+    core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
+    EXPECT_TRUE(contiene(m.console, "Collisioni:\t0"));
+    EXPECT_TRUE(contiene(m.console, "Coppie analizzate: \t\t0"));
+}
+
+TEST(Analisi, FewerThanTwoInstantsIsRefused)
+{
+    ModelloProva m;
+    costruisci(m.traiettorie, {{{"1", 0, 0, 0, 10}}});
+    OspiteRegistro ospite;
+    EXPECT_THROW(core::EseguiAnalisi(m, 0, ospite, core::silentFeedback()), core::Error);
+}
+
+TEST(Analisi, ZeroTimeStepOfTheRunSkipsTheScanButWritesTheReport)
+{
+    ModelloProva m;
+    auto istanti = accodamento(0, 4);
+    costruisci(m.traiettorie, istanti);
+    // Give the two middle instants the same time.
+    for (auto& v : m.traiettorie.istante(6))
+        v.istante = 2.5;
+    OspiteRegistro ospite;
+    core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
+    EXPECT_EQ(m.console.at(0).rfind("ATTENZIONE", 0), 0u);
+    EXPECT_TRUE(contiene(m.console, "Collisioni:\t0"));
+    EXPECT_TRUE(contiene(m.console, "Coppie analizzate: \t\t0"));
+    EXPECT_EQ(m.console.back(), "Traiettorie:\tprova");
+}
+
+TEST(Analisi, CombinedRunAccumulatesAndReportsOnceAtTheLast)
+{
+    ModelloProva m;
+    m.AnalisiMultipla = true;
+    m.Lista_File = {"a.txt", "b.txt"};
+    OspiteRegistro ospite;
+    costruisci(m.traiettorie, accodamento(0, 4));
+    core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
+    // An intermediate dataset leaves only the closing lines.
+    EXPECT_EQ(m.console.size(), 4u);
+    costruisci(m.traiettorie, accodamento(0, 4));
+    core::EseguiAnalisi(m, 1, ospite, core::silentFeedback());
+    EXPECT_EQ(m.acc.CollFr, 6);
+    EXPECT_EQ(ospite.reti, 1);
+    EXPECT_EQ(ospite.rapporti, 1);
+    EXPECT_TRUE(contiene(m.console, "Collisioni:\t3\t:\t\t%\t3,85"));
+    EXPECT_TRUE(contiene(m.console, "Coppie analizzate: \t\t78"));
+    // The per-dataset total divides the sum of both datasets by two.
+    EXPECT_TRUE(contiene(m.console, "Angolo   0\xC2\xB0:\t25000,0000\t25000,00\t25000,00\t0,000\t0,000\t75000,000"));
+}
+
+class FermaDopo : public core::Feedback {
+public:
+    bool canceled() const override { return true; }
+};
+
+TEST(Analisi, StopEndsTheScanAfterTheCurrentEntry)
+{
+    ModelloProva m;
+    costruisci(m.traiettorie, accodamento(0, 4));
+    OspiteRegistro ospite;
+    FermaDopo ferma;
+    core::EseguiAnalisi(m, 0, ospite, ferma);
+    EXPECT_EQ(m.tabella.size(), 1u);
+    EXPECT_TRUE(contiene(m.console, "Collisioni:\t1\t:\t\t%\t4,17"));
+    EXPECT_EQ(m.console.back(), "Traiettorie:\tprova");
+}
+
+TEST(Analisi, CrossingAtAnIntersection)
+{
+    // Car 1 drives east along y = 10; car 3 drives south (heading 90) across its path.
+    std::vector<std::vector<Oss>> istanti(12);
+    for (int k = 0; k < 12; ++k) {
+        if (k <= 4)
+            istanti[k].push_back({"1", 5.0 * k, 10.0, 0.0, 36.0});
+        istanti[k].push_back({"3", 30.0, -20.0 + 5.0 * k, 90.0, 36.0});
+    }
+    ModelloProva m;
+    costruisci(m.traiettorie, istanti);
+    OspiteRegistro ospite;
+    core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
+    ASSERT_FALSE(m.tabella.empty());
+    bool trovata = false;
+    for (const auto& r : m.tabella) {
+        if (r[1] == "1" && r[5] == "3") {
+            trovata = true;
+            EXPECT_EQ(r[8], "90");
+            EXPECT_NEAR(m.formato.toDouble(r[9]), 50000.0, 1e-6);
+        }
+    }
+    EXPECT_TRUE(trovata);
+}
+
+} // namespace
