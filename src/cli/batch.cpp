@@ -185,6 +185,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         modello.TipoFileinput = "CORVINA";
         // Numbers typed on the command line follow the files' decimal comma.
         modello.formato.setDecimalSeparator(',');
+        for (const auto* testo : {&opzioni.impostazioni.TempoDistrazione, &opzioni.impostazioni.scala,
+                                  &opzioni.impostazioni.LatoArea, &opzioni.impostazioni.LimiteEnergiaMinima,
+                                  &opzioni.impostazioni.Angolo})
+            modello.formato.toDouble(*testo); // a setting that does not convert stops before any work
         if (!opzioni.rete.empty())
             core::CaricaOstacoli(modello.rete, modello.formato, opzioni.rete);
 

@@ -1,0 +1,189 @@
+#include "batch.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// A temporary folder removed at the end of the test.
+struct Cartella {
+    fs::path percorso;
+    Cartella()
+    {
+        percorso = fs::temp_directory_path() /
+                   ("sonnambulo-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(percorso);
+        fs::create_directories(percorso);
+    }
+    ~Cartella() { fs::remove_all(percorso); }
+};
+
+std::string leggi(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+/// Car 1 at 36 km/h towards car 2 standing 30 m ahead (instants 0..11 at 0.5 s).
+void scriviAccodamento(const fs::path& file, int ultimo = 4)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << "TABELLA RISULTATI TEMPORALI\r\n"
+           "istante\tidentificativo\tVelocit\xC3\xA0\tVehicle_Corner_TopLeft_X\tVehicle_Corner_TopLeft_Y\t"
+           "Vehicle_Width\tVehicle_Height\tVehicle_RotationAngle\tVehicle_Corner_TopRight_X\t"
+           "Vehicle_Corner_TopRight_Y\tVehicle_Corner_BottomRight_X\tVehicle_Corner_BottomRight_Y\t"
+           "Vehicle_Corner_BottomLeft_X\tVehicle_Corner_BottomLeft_Y\tPeso\r\n"
+           "[s]\t[]\t[km/h]\t[m]\t[m]\t[m]\t[m]\t[\xC2\xB0]\t[m]\t[m]\t[m]\t[m]\t[m]\t[m]\t[kg]\r\n";
+    auto riga = [&](int k, int id, double x, double v) {
+        std::string t = std::to_string(k / 2) + (k % 2 ? ",5" : "");
+        auto n = [](double d) {
+            std::ostringstream s;
+            s << d;
+            std::string r = s.str();
+            for (auto& c : r)
+                if (c == '.')
+                    c = ',';
+            return r;
+        };
+        out << t << '\t' << id << '\t' << n(v) << '\t' << n(x) << "\t10\t4\t2\t0\t" << n(x + 4) << "\t10\t"
+            << n(x + 4) << "\t8\t" << n(x) << "\t8\t1000\r\n";
+    };
+    for (int k = 0; k < 12; ++k) {
+        if (k <= ultimo)
+            riga(k, 1, 5.0 * k, 36);
+        riga(k, 2, 30, 0);
+    }
+}
+
+int esegui(const std::vector<std::string>& args, std::string& out, std::string& err)
+{
+    std::ostringstream o, e;
+    const int rc = batch::run(args, o, e);
+    out = o.str();
+    err = e.str();
+    return rc;
+}
+
+class Batch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QGuiApplication::instance()) {
+            static int argc = 1;
+            static char nome[] = "cli_tests";
+            static char* argv[] = {nome, nullptr};
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            new QGuiApplication(argc, argv);
+        }
+    }
+};
+
+TEST_F(Batch, CombinedRunOfOneFilePrintsAndWritesTheReport)
+{
+    Cartella dir;
+    scriviAccodamento(dir.percorso / "rete1.txt");
+    std::string out, err;
+    ASSERT_EQ(esegui({(dir.percorso / "rete1.txt").string(), "--table"}, out, err), 0) << err;
+    EXPECT_NE(out.find("Angolo   0\xC2\xB0:\t25000,0000\t25000,00\t25000,00\t0,000\t0,000\t75000,000\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\nFile analizati:\t1\n"), std::string::npos);
+
+    const fs::path tabelle = dir.percorso / "Tabelle";
+    const std::string rapporto = leggi(tabelle / "Valori medi 3 L.0.txt");
+    // Latin-1 with CR LF: the degree sign is one byte.
+    EXPECT_NE(rapporto.find("Angolo   0\xB0:\t3\t:\t100,00\t%\t3,85\r\n"), std::string::npos);
+    const std::string tabella = leggi(tabelle / "rete1 - tabella 3 L.0.txt");
+    EXPECT_EQ(tabella.substr(0, tabella.find("\r\n")).rfind("Istante\tV.Esa.\tVel.\tAng.\tTem.FR", 0), 0u);
+    EXPECT_NE(tabella.find("\r\n0,5\t1\t36\t0\t3\t2\t0\t0\t0\t25000\t"), std::string::npos);
+}
+
+TEST_F(Batch, FolderLayoutIndividuallyAndCombined)
+{
+    Cartella dir;
+    scriviAccodamento(dir.percorso / "a.txt");
+    scriviAccodamento(dir.percorso / "b.txt", 3);
+    std::string out, err;
+    const fs::path uscita = dir.percorso / "out";
+    ASSERT_EQ(esegui({dir.percorso.string(), "--individually", "--out", uscita.string(),
+                      "--distraction-time", "2,5"},
+                     out, err),
+              0)
+        << err;
+    EXPECT_TRUE(fs::exists(uscita / "Tabelle a" / "Valori medi 2,5 L.0.txt"));
+    EXPECT_TRUE(fs::exists(uscita / "Tabelle b" / "Valori medi 2,5 L.0.txt"));
+    EXPECT_FALSE(fs::exists(uscita / "Tabelle a" / "a - tabella 2,5 L.0.txt"));
+    EXPECT_FALSE(fs::exists(uscita / "Tabelle"));
+
+    ASSERT_EQ(esegui({dir.percorso.string(), "--out", uscita.string()}, out, err), 0) << err;
+    EXPECT_TRUE(fs::exists(uscita / "Tabelle" / "Valori medi 3 L.0.txt"));
+    EXPECT_NE(out.find("File analizati:\t2\n"), std::string::npos);
+}
+
+TEST_F(Batch, RepeatedRunsGiveTheSameBytes)
+{
+    Cartella dir;
+    std::string primo, secondo, err;
+    const std::string sample = std::string(SONNAMBULO_SAMPLES) + "/incrocio/incrocio.txt";
+    ASSERT_EQ(esegui({sample, "--table", "--out", (dir.percorso / "1").string()}, primo, err), 0) << err;
+    ASSERT_EQ(esegui({sample, "--table", "--out", (dir.percorso / "2").string()}, secondo, err), 0) << err;
+    auto senzaTempo = [](std::string s) {
+        const auto p = s.find("Tempo impiegato:");
+        return s.erase(p, s.find('\n', p) - p);
+    };
+    EXPECT_EQ(senzaTempo(primo), senzaTempo(secondo));
+    EXPECT_EQ(leggi(dir.percorso / "1/Tabelle/incrocio - tabella 3 L.0.txt"),
+              leggi(dir.percorso / "2/Tabelle/incrocio - tabella 3 L.0.txt"));
+    // Collisions straight on and to both sides.
+    EXPECT_NE(primo.find("Angolo   0\xC2\xB0:\t"), std::string::npos);
+    EXPECT_NE(primo.find("Angolo -15\xC2\xB0:\t"), std::string::npos);
+    EXPECT_NE(primo.find("Angolo +15\xC2\xB0:\t"), std::string::npos);
+}
+
+TEST_F(Batch, Errors)
+{
+    Cartella dir;
+    scriviAccodamento(dir.percorso / "rete1.txt");
+    const std::string file = (dir.percorso / "rete1.txt").string();
+    struct Caso {
+        std::vector<std::string> args;
+        int codice;
+        const char* messaggio;
+    } casi[] = {
+        {{}, 2, "no trajectory file"},
+        {{file, "--colour"}, 2, "unknown option --colour"},
+        {{file, "--scale"}, 2, "needs a value"},
+        {{file, "--distraction-time", "../x"}, 1, "must not contain"},
+        {{file, "--min-energy", "a/b"}, 1, "must not contain"},
+        {{(dir.percorso / "nothing.txt").string()}, 1, "no such file"},
+        {{file, "--angle", "abc"}, 1, "'abc'"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.messaggio);
+        std::string out, err;
+        EXPECT_EQ(esegui(c.args, out, err), c.codice);
+        EXPECT_NE(err.find(c.messaggio), std::string::npos) << err;
+    }
+    EXPECT_FALSE(fs::exists(dir.percorso / "Tabelle"));
+}
+
+TEST_F(Batch, ProcessExitStatusAndStreams)
+{
+    const std::string cmd = std::string(SONNAMBULO_BATCH) + " --colour > /dev/null 2>&1";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 2);
+}
+
+} // namespace
