@@ -93,18 +93,19 @@ public:
             const double thetaE = angoloDirezione(S.VeicoloDisegno_Angolo, m_.LimiteAngolo, d);
             const ImpattoVeicoli imp = ImpattoTraVeicoli(S, thetaE, H, c.Istante_Coll[d], t0);
 
-            const int base = col_tempo_FR + 6 * d;
+            const int n = static_cast<int>(d);
+            const int base = col_tempo_FR + 6 * n;
             riga[base + 0] = f.general(c.Istante_Coll[d]);
             riga[base + 1] = std::string(tr.chiave(H));
             riga[base + 2] = f.general(H.Velocita);
             riga[base + 3] = f.general(correggiAngolo(H.VeicoloDisegno_Angolo));
             riga[base + 4] = f.general(imp.angolo);
-            riga[col_massa_FR + d] = f.general(H.Peso);
+            riga[col_massa_FR + n] = f.general(H.Peso);
             riga[base + 5] = f.general(imp.energia);
-            riga[col_dis_FR + d] = f.general(imp.distrazione);
-            riga[col_gravita_FR + d] = f.general(imp.gravita);
-            riga[col_energia_singola_esame_FR + 2 * d] = f.general(imp.energiaEsame);
-            riga[col_energia_singola_esame_FR + 2 * d + 1] = f.general(imp.energiaColliso);
+            riga[col_dis_FR + n] = f.general(imp.distrazione);
+            riga[col_gravita_FR + n] = f.general(imp.gravita);
+            riga[col_energia_singola_esame_FR + 2 * n] = f.general(imp.energiaEsame);
+            riga[col_energia_singola_esame_FR + 2 * n + 1] = f.general(imp.energiaColliso);
 
             if (!(imp.energia > m_.LimiteEnergiaMinima))
                 continue;
