@@ -5,7 +5,10 @@ target_compile_features(sonnambulo_options INTERFACE cxx_std_20)
 set(CMAKE_CXX_EXTENSIONS OFF)
 target_compile_options(sonnambulo_options INTERFACE
     -Wall -Wextra -pedantic
-    -ffp-contract=off -fno-fast-math)
+    -ffp-contract=off -fno-fast-math
+    # GCC 12's SLP vectoriser drops the rounding of paired (double)(float) conversions
+    # (an X and a Y stored in single precision): keep every rounding the code asks for.
+    -fno-tree-slp-vectorize)
 target_compile_definitions(sonnambulo_options INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_USE_QSTRINGBUILDER)

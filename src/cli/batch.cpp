@@ -1,8 +1,10 @@
 #include "batch.h"
 
 #include "analysis/esecuzioni.h"
+#include "analysis/scalalegenda.h"
 #include "io/caricacorvina.h"
 #include "io/caricaostacoli.h"
+#include "mappecollisioni.h"
 #include "support/error.h"
 
 #include <algorithm>
@@ -53,10 +55,24 @@ private:
     int ultimo_ = -1;
 };
 
-/// The batch command's host: prints each dataset's console as it is completed.
+/// The batch command's host: draws the maps with the same code as the application and prints
+/// each dataset's console as its report is written.
 class OspiteBatch : public core::OspiteEsecuzione {
 public:
     explicit OspiteBatch(std::ostream& out) : out_(out) {}
+
+    void preparaMappe(const core::Modello& modello) override { mappe_.prepara(modello); }
+    void disegnaRete(const core::Modello& modello) override { mappe_.disegnaRete(modello); }
+    void puntoCollisione(const core::Modello& modello, core::TPointF centro, double energia,
+                         core::Direzione d) override
+    {
+        mappe_.punto(modello, centro, energia, d);
+    }
+    void rapportoCompletato(const core::Modello& modello) override { mappe_.disegnaLegende(modello); }
+    void salvaMappe(const core::Modello& modello, const fs::path& cartella, const std::string& suffisso) override
+    {
+        mappe_.salva(modello, cartella, suffisso);
+    }
 
     void rapportoSalvato(const core::Modello& modello, const fs::path&) override
     {
@@ -67,6 +83,7 @@ public:
 
 private:
     std::ostream& out_;
+    render::MappeCollisioni mappe_;
 };
 
 struct Opzioni {
@@ -181,6 +198,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         core::suffissoUscita(opzioni.impostazioni); // refuse unsafe names before any work
         const std::vector<fs::path> files = fileDaAnalizzare(opzioni.percorsi);
         core::Modello modello;
+        core::impostaScalaPredefinita(modello);
         modello.impostazioni = opzioni.impostazioni;
         modello.TipoFileinput = "CORVINA";
         // Numbers typed on the command line follow the files' decimal comma.

@@ -12,7 +12,7 @@ namespace core {
 class NumberFormat {
 public:
     char decimalSeparator = '.';
-    char thousandSeparator = '.'; ///< follows the decimal separator: '.' when it is ',', else ','
+    char thousandSeparator = ','; ///< follows the decimal separator: '.' when it is ',', else ','
 
     void setDecimalSeparator(char c)
     {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "text/numberformat.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace core {
+struct Modello;
+}
+
+namespace render {
+
+/// Titles of the two legends of the collision maps.
+inline constexpr const char* TitoloLegendaEnergie = "Energy color gradient";
+inline constexpr const char* TitoloLegendaDirezioni = "Distraction types";
+
+/// The ten row labels of the energy legend, top to bottom, for thresholds `ScalaEnergie` (J),
+/// printed as stored (no sorting) with the pattern ",0" of `formato`: "0 <= E < S0",
+/// "S0 <= E < S1", ..., "E >= S8". A missing threshold prints as 0.
+QStringList etichetteLegendaEnergie(const std::vector<double>& ScalaEnergie,
+                                    const core::NumberFormat& formato);
+
+/// The three row labels of the distraction-type legend; `angolo` is the angle box's text as
+/// typed (UTF-8), not reformatted.
+QStringList etichetteLegendaDirezioni(const std::string& angolo);
+
+/// The energy legend at drawing scale `scala` (pixels per metre; the legend is laid out in
+/// units of scala / 2): 240 × 230 units on opaque white, ten swatches in the standard band
+/// colours, the title and the labels of `etichetteLegendaEnergie`. Null when a side rounds to 0
+/// pixels or exceeds 32767.
+QImage legendaEnergie(double scala, const std::vector<double>& ScalaEnergie,
+                      const core::NumberFormat& formato);
+/// The same from the model: its `scala`, `ScalaEnergie` and number format.
+QImage legendaEnergie(const core::Modello& modello);
+
+/// The distraction-type legend: 200 × 85 units of scala / 2 on opaque white, swatches orange,
+/// blue and green, the title and the labels of `etichetteLegendaDirezioni`.
+QImage legendaDirezioni(double scala, const std::string& angolo);
+/// The same from the model: its `scala` and the angle text of the settings.
+QImage legendaDirezioni(const core::Modello& modello);
+
+} // namespace render

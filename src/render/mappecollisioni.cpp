@@ -1,0 +1,213 @@
+#include "mappecollisioni.h"
+
+#include "colors.h"
+#include "legendemappe.h"
+#include "pittorirete.h"
+
+#include "analysis/esecuzioni.h"
+#include "analysis/scalalegenda.h"
+#include "model/modello.h"
+#include "support/error.h"
+
+#include <QPainter>
+#include <QSaveFile>
+
+#include <cmath>
+#include <limits>
+
+namespace render {
+
+namespace {
+
+int latoPixel(double metri, double scala)
+{
+    const double lato = core::roundHalfEven(metri * scala);
+    if (!(lato >= 1.0) || lato > static_cast<double>(std::numeric_limits<int>::max()))
+        return 0;
+    return static_cast<int>(lato);
+}
+
+QString percorsoQt(const std::filesystem::path& p)
+{
+    return QString::fromStdU16String(p.u16string());
+}
+
+void scriviPng(const QImage& immagine, const std::filesystem::path& file)
+{
+    if (immagine.isNull())
+        throw core::Error(file.string() + ": the picture is empty, nothing to write");
+    QSaveFile out(percorsoQt(file));
+    if (!out.open(QIODevice::WriteOnly) || !immagine.save(&out, "PNG") || !out.commit())
+        throw core::Error(file.string() + ": the picture cannot be written (" +
+                          out.errorString().toStdString() + ")");
+}
+
+} // namespace
+
+std::uint32_t coloreDirezione(core::Direzione d)
+{
+    switch (d) {
+    case core::FR:
+        return ColoreFR;
+    case core::SX:
+        return ColoreSX;
+    case core::DX:
+        return ColoreDX;
+    }
+    return core::ColoreNeutroScala;
+}
+
+QSize dimensioneMappe(const core::Modello& modello)
+{
+    const int w = latoPixel(modello.AreaLavoroX, modello.scala);
+    const int h = latoPixel(modello.AreaLavoroY, modello.scala);
+    return w > 0 && h > 0 ? QSize(w, h) : QSize(0, 0);
+}
+
+void disegnaPunto(QImage& mappa, QPointF pixel, std::uint32_t colore)
+{
+    const double fx = std::floor(pixel.x());
+    const double fy = std::floor(pixel.y());
+    // Also rejects NaN.
+    if (!(fx >= 0.0 && fy >= 0.0 && fx < mappa.width() && fy < mappa.height()))
+        return;
+    const int x = static_cast<int>(fx);
+    const int y = static_cast<int>(fy);
+    if (qAlpha(colore) == 255 && mappa.format() == QImage::Format_ARGB32_Premultiplied) {
+        // The common case, thousands of times per run: an opaque dot just replaces the pixel.
+        reinterpret_cast<QRgb*>(mappa.scanLine(y))[x] = colore;
+        return;
+    }
+    QPainter p(&mappa);
+    p.fillRect(QRect(x, y, 1, 1), argb(colore));
+}
+
+void MappeCollisioni::prepara(const core::Modello& modello)
+{
+    prepara(dimensioneMappe(modello));
+}
+
+void MappeCollisioni::prepara(QSize dimensione)
+{
+    QImage vuota;
+    if (!dimensione.isEmpty()) {
+        vuota = QImage(dimensione, QImage::Format_ARGB32_Premultiplied);
+        if (!vuota.isNull())
+            vuota.fill(Qt::transparent);
+    }
+    QImage seconda = vuota.copy();
+    std::lock_guard lock(mutex_);
+    energia_ = std::move(vuota);
+    direzioni_ = std::move(seconda);
+    cambiato();
+}
+
+void MappeCollisioni::disegnaRete(const core::Modello& modello)
+{
+    disegnaRete(modello.rete, modello.scala);
+}
+
+void MappeCollisioni::disegnaRete(const core::Rete& rete, double scala)
+{
+    if (rete.Ostacoli.empty() && rete.Archi.empty())
+        return;
+    std::lock_guard lock(mutex_);
+    for (QImage* mappa : {&energia_, &direzioni_}) {
+        disegnaOstacoli(*mappa, rete, scala);
+        disegnaArchi(*mappa, rete, scala);
+    }
+    cambiato();
+}
+
+void MappeCollisioni::punto(const core::Modello& modello, core::TPointF centro, double energia,
+                            core::Direzione d)
+{
+    const auto& imp = modello.impostazioni;
+    if (!imp.DisegnaCollisioniSbandamento && !imp.DisegnaCollisioniEnergia)
+        return;
+    const QPointF pixel = pixelDaMetri(centro, modello.scala);
+    const std::uint32_t coloreEnergia =
+        imp.DisegnaCollisioniEnergia ? core::ColoreDaScala(energia, modello.ScalaEnergie, modello.ScalaColori)
+                                     : 0;
+    std::lock_guard lock(mutex_);
+    if (imp.DisegnaCollisioniSbandamento)
+        disegnaPunto(direzioni_, pixel, coloreDirezione(d));
+    if (imp.DisegnaCollisioniEnergia)
+        disegnaPunto(energia_, pixel, coloreEnergia);
+    cambiato();
+}
+
+void MappeCollisioni::disegnaLegende(const core::Modello& modello)
+{
+    const auto& imp = modello.impostazioni;
+    // Drawn outside the lock: text layout is the slow part and touches no shared picture.
+    QImage direzioni = imp.DisegnaCollisioniSbandamento ? legendaDirezioni(modello) : QImage();
+    QImage energie = imp.DisegnaCollisioniEnergia ? legendaEnergie(modello) : QImage();
+    std::lock_guard lock(mutex_);
+    if (imp.DisegnaCollisioniSbandamento)
+        legendaDirezioni_ = std::move(direzioni);
+    if (imp.DisegnaCollisioniEnergia)
+        legendaEnergie_ = std::move(energie);
+    cambiato();
+}
+
+void MappeCollisioni::salva(const std::filesystem::path& cartella, const std::string& suffisso,
+                            bool direzioni, bool energie) const
+{
+    QImage mappaDirezioni, legDirezioni, mappaEnergia, legEnergie;
+    {
+        std::lock_guard lock(mutex_);
+        mappaDirezioni = direzioni_;
+        legDirezioni = legendaDirezioni_;
+        mappaEnergia = energia_;
+        legEnergie = legendaEnergie_;
+    }
+    if (direzioni) {
+        scriviPng(mappaDirezioni, cartella / core::NomiUscita::mappaDirezioni(suffisso));
+        scriviPng(legDirezioni, cartella / core::NomiUscita::legendaDirezioni(suffisso));
+    }
+    if (energie) {
+        scriviPng(mappaEnergia, cartella / core::NomiUscita::mappaEnergie(suffisso));
+        scriviPng(legEnergie, cartella / core::NomiUscita::legendaEnergie(suffisso));
+    }
+}
+
+void MappeCollisioni::salva(const core::Modello& modello, const std::filesystem::path& cartella,
+                            const std::string& suffisso) const
+{
+    salva(cartella, suffisso, modello.impostazioni.DisegnaCollisioniSbandamento,
+          modello.impostazioni.DisegnaCollisioniEnergia);
+}
+
+QImage MappeCollisioni::immagineEnergia() const
+{
+    std::lock_guard lock(mutex_);
+    return energia_;
+}
+
+QImage MappeCollisioni::immagineDirezioni() const
+{
+    std::lock_guard lock(mutex_);
+    return direzioni_;
+}
+
+QImage MappeCollisioni::immagineLegendaEnergie() const
+{
+    std::lock_guard lock(mutex_);
+    return legendaEnergie_;
+}
+
+QImage MappeCollisioni::immagineLegendaDirezioni() const
+{
+    std::lock_guard lock(mutex_);
+    return legendaDirezioni_;
+}
+
+void MappeCollisioni::modifica(const std::function<void(QImage& energia, QImage& direzioni)>& f)
+{
+    std::lock_guard lock(mutex_);
+    f(energia_, direzioni_);
+    cambiato();
+}
+
+} // namespace render
