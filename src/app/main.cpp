@@ -1,7 +1,15 @@
 #include <QApplication>
 
+#include "application.h"
+#include "logo.h"
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Sonnambulo"));
+    QApplication::setWindowIcon(iconaLogo());
+
+    Application sonnambulo;
+    sonnambulo.mostra();
+    return QApplication::exec();
 }

@@ -4,6 +4,7 @@
 #include "support/feedback.h"
 
 #include <filesystem>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,12 @@ struct EsitoCaricamento {
 /// file, line and column for a line that does not convert (the instants built so far stay),
 /// or for a file whose times cannot be laid out in instants.
 EsitoCaricamento CaricaTraiettorieCorvina(Modello& modello, const std::filesystem::path& percorso,
+                                          Feedback& feedback = silentFeedback());
+
+/// The same from a stream (the table, `dtFile`, the working area and the separator only;
+/// `origine` names the source in errors). The stream is read twice, so it should be seekable;
+/// any other stream is first copied whole.
+EsitoCaricamento CaricaTraiettorieCorvina(Modello& modello, std::istream& in, const std::string& origine,
                                           Feedback& feedback = silentFeedback());
 
 /// Names (no folder) of the entries of `cartella` matching a pattern such as "*.txt" or

@@ -1,5 +1,9 @@
 #include "model/traiettorie.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace core {
 
 std::uint32_t TextPool::intern(std::string_view text)
@@ -61,15 +65,42 @@ void Traiettorie::clear()
     testiDettaglio_.clear();
 }
 
+namespace {
+
+/// Asks for large pages behind a big reserved buffer: a table of a large file is filled page by
+/// page, and with small pages the page faults cost about as much as the parsing itself.
+template <class V>
+void paginaGrande(const V& v)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t pagina = 4096;
+    auto inizio = reinterpret_cast<std::uintptr_t>(v.data());
+    auto fine = inizio + v.capacity() * sizeof(typename V::value_type);
+    inizio = (inizio + pagina - 1) & ~(pagina - 1);
+    fine &= ~(pagina - 1);
+    if (fine > inizio && fine - inizio >= (std::uintptr_t{4} << 20))
+        madvise(reinterpret_cast<void*>(inizio), fine - inizio, MADV_HUGEPAGE); // only a hint
+#else
+    (void)v;
+#endif
+}
+
+} // namespace
+
 void Traiettorie::riserva(std::size_t n)
 {
     veicoli_.reserve(n);
+    paginaGrande(veicoli_);
     for (std::size_t d = 0; d < kNumDettagliNumerici; ++d)
-        if (presenti_[d])
+        if (presenti_[d]) {
             numerici_[d].reserve(n);
+            paginaGrande(numerici_[d]);
+        }
     for (std::size_t d = 0; d < kNumDettagliTesto; ++d)
-        if (presenti_[kNumDettagliNumerici + d])
+        if (presenti_[kNumDettagliNumerici + d]) {
             testi_[d].reserve(n);
+            paginaGrande(testi_[d]);
+        }
 }
 
 void Traiettorie::nuovoIstante(double dt)

@@ -1,0 +1,21 @@
+#include "application.h"
+
+#include "menuge.h"
+
+Application::Application(bool mostraSplash)
+    : modello_(std::make_unique<core::Modello>()), menu_(std::make_unique<TMenuGEN>(*modello_, mostraSplash))
+{
+    finestre_ = creaFinestreStrumenti(menu_.get());
+    menu_->collegaFinestre(finestre_);
+}
+
+// The windows go before the model they read.
+Application::~Application()
+{
+    menu_.reset();
+}
+
+void Application::mostra()
+{
+    menu_->show();
+}

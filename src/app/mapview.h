@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QSizeF>
+#include <QWidget>
+
+/// A raster picture of the main window: a collision map, the background map or a legend.
+/// The widget shows its bitmap stretched over its own area; the analysis paints into the bitmap
+/// through `immagine()` and calls `aggiorna()` when a picture is complete enough to be shown.
+///
+/// Size and position are kept as reals, the way the map geometry computes them (metres × scale);
+/// the widget itself sits on the nearest whole pixels.
+class MapView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MapView(QWidget* parent = nullptr);
+
+    /// The bitmap. Paint into it, then call `aggiorna()`.
+    QImage& immagine() { return immagine_; }
+    const QImage& immagine() const { return immagine_; }
+    /// Replaces the bitmap and repaints.
+    void impostaImmagine(const QImage& immagine);
+    /// Resizes the bitmap to `larghezza` × `altezza` pixels and fills it with `colore` (ARGB);
+    /// the start of every new picture.
+    void ridimensionaImmagine(int larghezza, int altezza, QRgb colore = 0x00000000);
+    /// Schedules a repaint of the bitmap.
+    void aggiorna() { update(); }
+
+    /// Size of the control in pixels, unrounded.
+    QSizeF dimensione() const { return dimensione_; }
+    void impostaDimensione(QSizeF dimensione);
+    /// Position inside the parent in pixels, unrounded.
+    QPointF posizione() const { return posizione_; }
+    void impostaPosizione(QPointF posizione);
+
+    /// A draggable picture (a legend) follows the pointer while the left button is held.
+    void impostaTrascinabile(bool trascinabile);
+    bool trascinabile() const { return trascinabile_; }
+
+    QSize sizeHint() const override;
+
+signals:
+    /// The picture was moved by a drag.
+    void spostata(QPointF posizione);
+    /// The control's size changed.
+    void ridimensionata(QSizeF dimensione);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    /// Drag rule of every legend: the centre jumps under the pointer while the left button is held.
+    void trascina(QPointF puntatore, Qt::MouseButtons pulsanti);
+
+    QImage immagine_;
+    QSizeF dimensione_;
+    QPointF posizione_;
+    bool trascinabile_ = false;
+};

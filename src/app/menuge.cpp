@@ -1,0 +1,381 @@
+#include "menuge.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTableView>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "console.h"
+#include "feedbackfinestra.h"
+#include "informazioni.h"
+#include "logo.h"
+#include "mapview.h"
+#include "tabellacollisioni.h"
+
+#include "analysis/scalalegenda.h"
+
+const QString TMenuGEN::kTitoloIniziale = QStringLiteral("Driving distraction analysis - Ardenza");
+const QString TMenuGEN::kPrefissoTitoloDataset =
+    QStringLiteral("Analisi distrazione alla guida - Ardenza - ");
+
+namespace {
+
+constexpr int kLarghezzaClient = 979;
+constexpr int kAltezzaClient = 570;
+constexpr int kAltezzaBarraComandi = 41;
+constexpr int kLarghezzaListaFile = 105;
+constexpr int kLarghezzaPannelloDestro = 354;
+constexpr int kAltezzaConsole = 212;
+constexpr int kAltezzaTabella = 60;
+
+/// The surface a scroll box scrolls: the stacked map images and the legend above them. It is at
+/// least as large as the maps, and fills the scroll box when they are smaller.
+class TelaMappe : public QWidget {
+public:
+    explicit TelaMappe(QWidget* parent = nullptr) : QWidget(parent) {}
+
+    void segui(MapView* mappa)
+    {
+        mappe_.push_back(mappa);
+        QObject::connect(mappa, &MapView::ridimensionata, this, [this] { adatta(); });
+        adatta();
+    }
+
+private:
+    void adatta()
+    {
+        QSize minima(0, 0);
+        for (const MapView* mappa : mappe_)
+            minima = minima.expandedTo(mappa->size());
+        setMinimumSize(minima);
+    }
+
+    std::vector<MapView*> mappe_;
+};
+
+QLabel* etichetta(const char* nome, const char* testo, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromUtf8(testo), parent);
+    label->setObjectName(QString::fromUtf8(nome));
+    return label;
+}
+
+QLineEdit* casella(const char* nome, const char* valore, int larghezza, QWidget* parent)
+{
+    auto* edit = new QLineEdit(QString::fromUtf8(valore), parent);
+    edit->setObjectName(QString::fromUtf8(nome));
+    edit->setFixedWidth(larghezza);
+    return edit;
+}
+
+MapView* immagine(const char* nome, QWidget* parent)
+{
+    auto* mappa = new MapView(parent);
+    mappa->setObjectName(QString::fromUtf8(nome));
+    return mappa;
+}
+
+MapView* legenda(const char* nome, QPointF posizione, QWidget* parent)
+{
+    MapView* l = immagine(nome, parent);
+    l->impostaDimensione(QSizeF(240, 230));
+    l->impostaPosizione(posizione);
+    l->impostaTrascinabile(true);
+    return l;
+}
+
+QCheckBox* casellaNascosta(const char* nome, const char* testo, QRgb colore, QWidget* parent)
+{
+    auto* check = new QCheckBox(QString::fromUtf8(testo), parent);
+    check->setObjectName(QString::fromUtf8(nome));
+    check->setChecked(true);
+    QPalette palette = check->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(colore));
+    check->setPalette(palette);
+    check->hide();
+    return check;
+}
+
+QScrollArea* scorrimento(const char* nome, QWidget* tela, QWidget* parent)
+{
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(QString::fromUtf8(nome));
+    area->setWidgetResizable(true);
+    area->setWidget(tela);
+    return area;
+}
+
+void mostraMessaggio(QWidget* parent, const QString& testo, QMessageBox::Icon icona)
+{
+    QString righe = testo;
+    righe.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(icona, QStringLiteral("Sonnambulo"), righe, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace
+
+TMenuGEN::TMenuGEN(core::Modello& modello, bool mostraSplash, QWidget* parent)
+    : QMainWindow(parent), modello_(modello)
+{
+    setObjectName(QStringLiteral("TMenuGEN"));
+    setWindowTitle(kTitoloIniziale);
+    setWindowIcon(iconaLogo());
+
+    DialogoApri.modo = DialogoFile::Modo::Apri;
+    DialogoApri.imposta(impostazioniDialogo::kSchemaTraiettorie, impostazioniDialogo::kFiltroTraiettorie);
+    DialogoSalva.modo = DialogoFile::Modo::Salva;
+    DialogoSalva.imposta(QStringLiteral("*.png"), QStringLiteral("Immagine PNG|*.png"));
+    DialogoApriImmagine.modo = DialogoFile::Modo::Apri;
+    DialogoApriImmagine.imposta(QStringLiteral("*.jpg;*.png"), QStringLiteral("immagine|*.jpg;*.png"));
+
+    sceltaFile = [this](DialogoFile& dialogo) { return mostraDialogoFile(this, dialogo); };
+    messaggio = [this](const QString& testo, QMessageBox::Icon icona) {
+        mostraMessaggio(this, testo, icona);
+    };
+    apriIndirizzo = [](const QUrl& indirizzo) { return QDesktopServices::openUrl(indirizzo); };
+
+    auto* centrale = new QWidget(this);
+    auto* colonna = new QVBoxLayout(centrale);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    colonna->setSpacing(0);
+    setCentralWidget(centrale);
+    creaBarraImpostazioni();
+    creaAreaCentrale();
+    creaComandi();
+
+    feedback_ = new FeedbackFinestra(barra, FermaAnalisi_CHK, Console_TXT, this);
+
+    modello_.AnalisiMultipla = false;
+    core::impostaScalaPredefinita(modello_);
+    modello_.EnergiaMassimaDiCollisioneRilevata = 0.0;
+    leggiImpostazioni();
+
+    resize(kLarghezzaClient, kAltezzaClient + menuBar()->sizeHint().height());
+    if (const QScreen* schermo = QGuiApplication::primaryScreen()) {
+        QRect area(QPoint(0, 0), frameGeometry().size().expandedTo(size()));
+        area.moveCenter(schermo->availableGeometry().center());
+        move(area.topLeft());
+    }
+
+    if (mostraSplash) {
+        // A separate, short-lived information window; the persistent one serves "Information".
+        auto* splash = new Tinformazioni(this);
+        connect(splash, &Tinformazioni::nascosta, splash, &QObject::deleteLater);
+        splash->mostraPer(Tinformazioni::kDurataMs);
+    }
+}
+
+TMenuGEN::~TMenuGEN()
+{
+    // A load still running writes into the model, which outlives this window only briefly.
+    if (lavoro_) {
+        lavoro_->wait();
+        delete lavoro_;
+        lavoro_ = nullptr;
+    }
+}
+
+void TMenuGEN::collegaFinestre(const FinestreStrumenti& finestre)
+{
+    finestre_ = finestre;
+}
+
+void TMenuGEN::creaBarraImpostazioni()
+{
+    auto* contenuto = new QWidget;
+    contenuto->setObjectName(QStringLiteral("Impostazioni_LAY"));
+    auto* riga = new QHBoxLayout(contenuto);
+    // Tight margins: with the scroll bar shown the boxes must still fit in the bar's height.
+    riga->setContentsMargins(6, 2, 6, 2);
+    riga->setSpacing(4);
+
+    const auto coppia = [&](QWidget* label, QWidget* controllo, QWidget* unita = nullptr) {
+        riga->addWidget(label);
+        riga->addWidget(controllo);
+        if (unita)
+            riga->addWidget(unita);
+        riga->addSpacing(10);
+    };
+
+    TempoDistrazione_TXT = casella("TempoDistrazione_TXT", "3", 40, contenuto);
+    coppia(etichetta("TempoDistrazione_LAB", "Maximum distraction time [s]", contenuto),
+           TempoDistrazione_TXT);
+    scala_TXT = casella("scala_TXT", "2", 40, contenuto);
+    coppia(etichetta("scala_LAB", "Graphic drawing scale", contenuto), scala_TXT);
+    LatoArea_TXT = casella("LatoArea_TXT", "5", 40, contenuto);
+    coppia(etichetta("LatoArea_LAB", "Grid size", contenuto), LatoArea_TXT,
+           etichetta("LatoArea_UNT", "[m]", contenuto));
+    LimiteEnergiaMinima_TXT = casella("LimiteEnergiaMinima_TXT", "0", 56, contenuto);
+    coppia(etichetta("LimiteEnergiaMinima_LAB", "Min. energy threshold", contenuto), LimiteEnergiaMinima_TXT);
+    ArrotondaOccorrenze_LST = new QComboBox(contenuto);
+    ArrotondaOccorrenze_LST->setObjectName(QStringLiteral("ArrotondaOccorrenze_LST"));
+    ArrotondaOccorrenze_LST->addItems({QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("100"),
+                                       QStringLiteral("1000"), QStringLiteral("10000")});
+    ArrotondaOccorrenze_LST->setCurrentIndex(3);
+    coppia(etichetta("ArrotondaOccorrenze_LAB", "Rounds frequencies", contenuto), ArrotondaOccorrenze_LST);
+    Angolo_TXT = casella("Angolo_TXT", "15", 40, contenuto);
+    coppia(etichetta("Angolo_LAB", "Angle", contenuto), Angolo_TXT);
+    riga->addStretch(1);
+
+    auto* barraComandi = new QScrollArea(centralWidget());
+    barraComandi->setObjectName(QStringLiteral("BarraComandi_SCR"));
+    barraComandi->setFixedHeight(kAltezzaBarraComandi);
+    barraComandi->setFrameShape(QFrame::NoFrame);
+    barraComandi->setWidgetResizable(true);
+    barraComandi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    barraComandi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    barraComandi->setWidget(contenuto);
+    centralWidget()->layout()->addWidget(barraComandi);
+}
+
+void TMenuGEN::creaAreaCentrale()
+{
+    auto* verticale = new QSplitter(Qt::Vertical, centralWidget());
+    verticale->setObjectName(QStringLiteral("Principale_SPL"));
+    verticale->setChildrenCollapsible(false);
+    auto* orizzontale = new QSplitter(Qt::Horizontal, verticale);
+    orizzontale->setChildrenCollapsible(false);
+
+    // Left: the dataset files of the folder.
+    Lista_File_LST = new QListWidget(orizzontale);
+    Lista_File_LST->setObjectName(QStringLiteral("Lista_File_LST"));
+    Lista_File_LST->setMinimumWidth(40);
+
+    // Centre: background map, energy map above it, and the energy legend over both.
+    auto* telaEnergia = new TelaMappe;
+    Mappa_IMG = immagine("Mappa_IMG", telaEnergia);
+    Disegno_IMG = immagine("Disegno_IMG", telaEnergia);
+    LegendaCollisioni_IMG = legenda("LegendaCollisioni_IMG", QPointF(10, 15), telaEnergia);
+    DisegnaCollisioni_energia_CHK = casellaNascosta("DisegnaCollisioni_energia_CHK",
+                                                    "Mappa collisioni (energia)", 0xFF008000, telaEnergia);
+    telaEnergia->segui(Mappa_IMG);
+    telaEnergia->segui(Disegno_IMG);
+    Disegno_SCR = scorrimento("Disegno_SCR", telaEnergia, orizzontale);
+    Disegno_SCR->setBackgroundRole(QPalette::Base);
+
+    // Right: direction map with its legend, then console, stop box and progress bar.
+    auto* destro = new QSplitter(Qt::Vertical, orizzontale);
+    destro->setObjectName(QStringLiteral("Destro_SPL"));
+    destro->setChildrenCollapsible(false);
+    auto* telaSbandamenti = new TelaMappe;
+    Sbandamenti_IMG = immagine("Sbandamenti_IMG", telaSbandamenti);
+    LegendaTipi_IMG = legenda("LegendaTipi_IMG", QPointF(20, 20), telaSbandamenti);
+    DisegnaCollisioni_Sbandamento_CHK = casellaNascosta(
+        "DisegnaCollisioni_Sbandamento_CHK", "Mappa collisioni (sband.)", 0xFF6495ED, telaSbandamenti);
+    telaSbandamenti->segui(Sbandamenti_IMG);
+    Sbandamenti_SCR = scorrimento("Sbandamenti_SCR", telaSbandamenti, destro);
+    Sbandamenti_SCR->setBackgroundRole(QPalette::Base);
+
+    auto* basso = new QWidget(destro);
+    auto* pila = new QVBoxLayout(basso);
+    pila->setContentsMargins(0, 0, 0, 0);
+    pila->setSpacing(2);
+    Console_TXT = new ConsoleEdit(basso);
+    Console_TXT->setObjectName(QStringLiteral("Console_TXT"));
+    pila->addWidget(Console_TXT, 1);
+    FermaAnalisi_CHK = new QCheckBox(QStringLiteral("Stop analysis"), basso);
+    FermaAnalisi_CHK->setObjectName(QStringLiteral("FermaAnalisi_CHK"));
+    QPalette rosso = FermaAnalisi_CHK->palette();
+    rosso.setColor(QPalette::WindowText, Qt::red);
+    FermaAnalisi_CHK->setPalette(rosso);
+    pila->addWidget(FermaAnalisi_CHK);
+    barra = new QProgressBar(basso);
+    barra->setObjectName(QStringLiteral("barra"));
+    barra->setRange(0, 100);
+    barra->setValue(0);
+    barra->setTextVisible(false);
+    barra->setFixedHeight(14);
+    pila->addWidget(barra);
+    const int altezzaBasso = kAltezzaConsole + FermaAnalisi_CHK->sizeHint().height() + barra->height() + 4;
+
+    // Bottom: the individual collisions table.
+    Tabella_TXT = new QTableView(verticale);
+    Tabella_TXT->setObjectName(QStringLiteral("Tabella_TXT"));
+    modelloTabella_ = new TabellaCollisioniModel(modello_.tabella, this);
+    Tabella_TXT->setModel(modelloTabella_);
+    Tabella_TXT->setAlternatingRowColors(true);
+    Tabella_TXT->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Tabella_TXT->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Tabella_TXT->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Tabella_TXT->horizontalHeader()->setSectionsMovable(true);
+    Tabella_TXT->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    Tabella_TXT->verticalHeader()->setDefaultSectionSize(Tabella_TXT->fontMetrics().height() + 4);
+    for (std::size_t c = 0; c < kLarghezzeTabella.size(); ++c)
+        Tabella_TXT->setColumnWidth(static_cast<int>(c), kLarghezzeTabella[c] + 10);
+    Tabella_TXT->setMinimumHeight(30);
+
+    const int altezzaCentro = kAltezzaClient - kAltezzaBarraComandi - kAltezzaTabella;
+    orizzontale->setSizes({kLarghezzaListaFile,
+                           kLarghezzaClient - kLarghezzaListaFile - kLarghezzaPannelloDestro,
+                           kLarghezzaPannelloDestro});
+    orizzontale->setStretchFactor(0, 0);
+    orizzontale->setStretchFactor(1, 1);
+    orizzontale->setStretchFactor(2, 0);
+    destro->setSizes({std::max(60, altezzaCentro - altezzaBasso), altezzaBasso});
+    destro->setStretchFactor(0, 1);
+    destro->setStretchFactor(1, 0);
+    verticale->setSizes({altezzaCentro, kAltezzaTabella});
+    verticale->setStretchFactor(0, 1);
+    verticale->setStretchFactor(1, 0);
+    centralWidget()->layout()->addWidget(verticale);
+
+    Mappa_IMG->lower();
+    Disegno_IMG->raise();
+    LegendaCollisioni_IMG->raise();
+    LegendaTipi_IMG->raise();
+}
+
+void TMenuGEN::leggiImpostazioni()
+{
+    core::Impostazioni& i = modello_.impostazioni;
+    i.TempoDistrazione = TempoDistrazione_TXT->text().toStdString();
+    i.scala = scala_TXT->text().toStdString();
+    i.LatoArea = LatoArea_TXT->text().toStdString();
+    i.LimiteEnergiaMinima = LimiteEnergiaMinima_TXT->text().toStdString();
+    i.ArrotondaOccorrenze = ArrotondaOccorrenze_LST->currentText().toStdString();
+    i.Angolo = Angolo_TXT->text().toStdString();
+    i.NonMostrareLaTabella = NonMostrareLaTabella_CHK->isChecked();
+    i.AnalizzaFileSingolarmente = AnalizzaFileSingolarmente_CHK->isChecked();
+    i.AnalisiAree = AnalisiAree_CHK->isChecked();
+    i.ValutaOccorrenze = ValutaOccorrenze_CHK->isChecked();
+    i.DisegnaCollisioniEnergia = DisegnaCollisioni_energia_CHK->isChecked();
+    i.DisegnaCollisioniSbandamento = DisegnaCollisioni_Sbandamento_CHK->isChecked();
+}
+
+void TMenuGEN::mostraConsole()
+{
+    QStringList righe;
+    righe.reserve(static_cast<qsizetype>(modello_.console.size()));
+    for (const std::string& riga : modello_.console)
+        righe << QString::fromStdString(riga);
+    Console_TXT->setPlainText(righe.join(QLatin1Char('\n')));
+}
+
+void TMenuGEN::mostraFinestra(QWidget* finestra)
+{
+    if (!finestra)
+        return;
+    finestra->show();
+    finestra->raise();
+    finestra->activateWindow();
+}
+
+void TMenuGEN::mostraErrore(const QString& testo)
+{
+    messaggio(testo, QMessageBox::Critical);
+}

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "dialoghi.h"
+#include "toolwindows.h"
+
+#include "io/caricacorvina.h"
+#include "model/modello.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QScrollArea;
+class QTableView;
+class QThread;
+class ConsoleEdit;
+class FeedbackFinestra;
+class MapView;
+class TabellaCollisioniModel;
+
+/// The main window: settings, options, the two collision maps, the console, the results table
+/// and the menu of commands. It works on the one model of the program, owned by the caller, and
+/// shows the tool windows linked to it with `collegaFinestre`.
+///
+/// Controls carry their names as object names, so `findChild<QLineEdit*>("scala_TXT")` reaches them.
+/// File dialogs, message boxes and the web browser are reached through the hooks below, which a test
+/// replaces to pick files or collect messages without modal windows.
+class TMenuGEN : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static const QString kTitoloIniziale;        ///< "Driving distraction analysis - Ardenza"
+    static const QString kPrefissoTitoloDataset; ///< followed by `NomeDelFile` after a load
+
+    /// `mostraSplash` shows the information window for two seconds, without blocking.
+    explicit TMenuGEN(core::Modello& modello, bool mostraSplash = true, QWidget* parent = nullptr);
+    ~TMenuGEN() override;
+
+    core::Modello& modello() { return modello_; }
+
+    /// Links the windows created after this one; the menu commands show them.
+    void collegaFinestre(const FinestreStrumenti& finestre);
+    const FinestreStrumenti& finestre() const { return finestre_; }
+
+    /// Copies the settings boxes, the drop-down and the option items into `modello().impostazioni`.
+    void leggiImpostazioni();
+
+    // ----- hooks -----
+    /// Shows a file dialog and returns the chosen path, empty when cancelled. The default shows the
+    /// Qt file dialog; the set-up may be changed by the callee (as a real dialog remembers its folder).
+    std::function<QString(DialogoFile&)> sceltaFile;
+    /// Shows a message to the user; texts may hold CR LF line breaks.
+    std::function<void(const QString& testo, QMessageBox::Icon icona)> messaggio;
+    /// Opens a web address with the desktop's default handler.
+    std::function<bool(const QUrl& indirizzo)> apriIndirizzo;
+
+    // ----- file dialogs, as the commands leave them -----
+    DialogoFile DialogoApri;
+    DialogoFile DialogoSalva;
+    DialogoFile DialogoApriImmagine;
+
+    // ----- loading -----
+    /// Loads a CORVINA trajectory file and prepares the window for it: title, file list, map
+    /// sizes, interval warning, errors in a message box. Runs on a worker thread unless
+    /// `impostaCaricamentoInBackground(false)`; `traiettorieCaricate` is emitted at the end either way.
+    void caricaTraiettorieCorvina(const QString& percorso);
+    void impostaCaricamentoInBackground(bool inBackground) { caricamentoInBackground_ = inBackground; }
+    /// True while a load runs; the commands that read or replace the dataset are disabled meanwhile.
+    bool occupato() const { return occupato_; }
+
+    /// The feedback that moves `barra`, listens to "Stop analysis" and writes to the console.
+    FeedbackFinestra& feedback() { return *feedback_; }
+    /// The results table's model over `modello().tabella`.
+    TabellaCollisioniModel& modelloTabella() { return *modelloTabella_; }
+    /// Shows the model's console lines in `Console_TXT`, replacing what it showed.
+    void mostraConsole();
+
+    // ----- controls -----
+    QLineEdit* TempoDistrazione_TXT = nullptr;
+    QLineEdit* scala_TXT = nullptr;
+    QLineEdit* LatoArea_TXT = nullptr;
+    QLineEdit* LimiteEnergiaMinima_TXT = nullptr;
+    QComboBox* ArrotondaOccorrenze_LST = nullptr;
+    QLineEdit* Angolo_TXT = nullptr;
+    QListWidget* Lista_File_LST = nullptr;
+    QScrollArea* Disegno_SCR = nullptr;
+    MapView* Mappa_IMG = nullptr;
+    MapView* Disegno_IMG = nullptr;
+    MapView* LegendaCollisioni_IMG = nullptr;
+    QCheckBox* DisegnaCollisioni_energia_CHK = nullptr;
+    QScrollArea* Sbandamenti_SCR = nullptr;
+    MapView* Sbandamenti_IMG = nullptr;
+    MapView* LegendaTipi_IMG = nullptr;
+    QCheckBox* DisegnaCollisioni_Sbandamento_CHK = nullptr;
+    ConsoleEdit* Console_TXT = nullptr;
+    QCheckBox* FermaAnalisi_CHK = nullptr;
+    QProgressBar* barra = nullptr;
+    QTableView* Tabella_TXT = nullptr;
+
+    // ----- menu items -----
+    QAction* CaricaTraiettorie_CORVINA_MEN = nullptr;
+    QAction* Carica_Ostacoli_MEN = nullptr;
+    QAction* CaricaTraiettorie_SSAM_MEN = nullptr;
+    QAction* NonMostrareLaTabella_CHK = nullptr;
+    QAction* AnalizzaFileSingolarmente_CHK = nullptr;
+    QAction* AnalisiAree_CHK = nullptr;
+    QAction* ValutaOccorrenze_CHK = nullptr;
+    QAction* CambiaScalaLegenda_MEN = nullptr;
+    QAction* Analisi_singola_MEN = nullptr;
+    QAction* Analisi_multipla_MEN = nullptr;
+    QAction* Animazione_MEN = nullptr;
+    QAction* Frequenze_MEN = nullptr;
+    QAction* Dettaglio_Aree_MEN = nullptr;
+    QAction* Mostra_Aree_Energia_Totale_MEN = nullptr;
+    QAction* Mostra_Aree_Energia_Media_MEN = nullptr;
+    QAction* Mostra_Aree_Energia_Max_MEN = nullptr;
+    QAction* Mostra_Aree_Numero_Collisioni_MEN = nullptr;
+    QAction* Mostra_Aree_VettoreVelocita_Totale_MEN = nullptr;
+    QAction* Mostra_Aree_VettoreVelocita_Media_MEN = nullptr;
+    QAction* Mostra_Aree_Morti_MEN = nullptr;
+    QAction* Mostra_Aree_Feriti_MEN = nullptr;
+    QAction* SalvaRisultati_MEN = nullptr;
+    QAction* SalvaImmagini_MEN = nullptr;
+    QAction* SalvaTabellaCollisioniSingole_MEN = nullptr;
+    QAction* Informazioni_MEN = nullptr;
+    QAction* SignificatoRisultati_MEN = nullptr;
+    QAction* VideoGuida_MEN = nullptr;
+
+signals:
+    /// A trajectory load has ended; `riuscito` is false when it stopped on an error.
+    void traiettorieCaricate(bool riuscito);
+
+public slots:
+    void CaricaTraiettorie_CORVINA_MENClick();
+    void Carica_Ostacoli_MENClick();
+    void CaricaTraiettorie_SSAM_MENClick();
+    void Animazione_MENClick();
+    void Frequenze_MENClick();
+    void Dettaglio_Aree_MENClick();
+    void Mostra_Aree_Energia_Totale_MENClick();
+    void Mostra_Aree_Energia_Media_MENClick();
+    void Mostra_Aree_Energia_Max_MENClick();
+    void Mostra_Aree_Numero_Collisioni_MENClick();
+    void Mostra_Aree_VettoreVelocita_Totale_MENClick();
+    void Mostra_Aree_VettoreVelocita_Media_MENClick();
+    void Mostra_Aree_Morti_MENClick();
+    void Mostra_Aree_Feriti_MENClick();
+    void Informazioni_MENClick();
+    void SignificatoRisultati_MENClick();
+    void VideoGuida_MENClick();
+
+private:
+    struct EsitoLavoro;
+    struct VoceMenu;
+    static const VoceMenu kVociMenu[];
+
+    void creaComandi();
+    void creaBarraImpostazioni();
+    void creaAreaCentrale();
+    void aggiornaDisponibilitaComandi();
+    void impostaOccupato(bool occupato);
+    void concludiCaricamento(const EsitoLavoro& esito);
+    void caricaRete(const QString& percorso);
+    void caricaTraiettorieSsam(const QString& percorso);
+    void mostraFinestra(QWidget* finestra);
+    void mostraErrore(const QString& testo);
+
+    core::Modello& modello_;
+    FinestreStrumenti finestre_;
+    FeedbackFinestra* feedback_ = nullptr;
+    TabellaCollisioniModel* modelloTabella_ = nullptr;
+    QThread* lavoro_ = nullptr;
+    bool caricamentoInBackground_ = true;
+    bool occupato_ = false;
+};

@@ -1,0 +1,370 @@
+// The main window's commands: the menu table, the handlers and the trajectory load.
+
+#include <exception>
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QThread>
+
+#include "console.h"
+#include "feedbackfinestra.h"
+#include "informazioni.h"
+#include "mapview.h"
+#include "menuge.h"
+#include "significatorisultati.h"
+
+#include "io/caricaostacoli.h"
+#include "support/error.h"
+
+#ifndef SONNAMBULO_TUTORIAL_URL
+#define SONNAMBULO_TUTORIAL_URL ""
+#endif
+
+struct TMenuGEN::VoceMenu {
+    enum Genere { Comando, Opzione };
+
+    const char* menu;
+    const char* nome;
+    const char* testo;
+    QAction* TMenuGEN::*azione;
+    void (TMenuGEN::*gestore)(); ///< nullptr for option items and for commands not built yet
+    Genere genere;
+    bool spuntata;     ///< option items: ticked at start-up
+    bool disponibile;  ///< the command's feature is built; false keeps the item disabled
+    bool usaIlDataset; ///< reads or replaces the dataset: disabled while a load runs
+    bool separatore;   ///< preceded by a separator line
+};
+
+// Every menu item, in menu order. This table is also where a command is switched on: set
+// `disponibile` once its feature is in place (and give it a handler).
+const TMenuGEN::VoceMenu TMenuGEN::kVociMenu[] = {
+    // menu, name, text, field, handler, kind, ticked, available, uses dataset, separator
+    {"Main", "CaricaTraiettorie_CORVINA_MEN", "Open CORVINA trajectories",
+     &TMenuGEN::CaricaTraiettorie_CORVINA_MEN, &TMenuGEN::CaricaTraiettorie_CORVINA_MENClick,
+     VoceMenu::Comando, false, true, true, false},
+    {"Main", "Carica_Ostacoli_MEN", "Open CORVINA network", &TMenuGEN::Carica_Ostacoli_MEN,
+     &TMenuGEN::Carica_Ostacoli_MENClick, VoceMenu::Comando, false, false, true, false},
+    {"Main", "CaricaTraiettorie_SSAM_MEN", "Open SSAM trajectories", &TMenuGEN::CaricaTraiettorie_SSAM_MEN,
+     &TMenuGEN::CaricaTraiettorie_SSAM_MENClick, VoceMenu::Comando, false, false, true, false},
+
+    {"Options", "NonMostrareLaTabella_CHK", "Do not show individual collisions table",
+     &TMenuGEN::NonMostrareLaTabella_CHK, nullptr, VoceMenu::Opzione, true, true, false, false},
+    {"Options", "AnalizzaFileSingolarmente_CHK", "Analyze datasets individually",
+     &TMenuGEN::AnalizzaFileSingolarmente_CHK, nullptr, VoceMenu::Opzione, false, true, false, false},
+    {"Options", "AnalisiAree_CHK", "Analyze dangerous areas", &TMenuGEN::AnalisiAree_CHK, nullptr,
+     VoceMenu::Opzione, false, true, false, false},
+    {"Options", "ValutaOccorrenze_CHK", "Analyze frequencies", &TMenuGEN::ValutaOccorrenze_CHK, nullptr,
+     VoceMenu::Opzione, false, true, false, false},
+    {"Options", "CambiaScalaLegenda_MEN", "Change scale legend", &TMenuGEN::CambiaScalaLegenda_MEN, nullptr,
+     VoceMenu::Comando, false, false, false, true},
+
+    {"Analysis", "Analisi_singola_MEN", "Single dataset analysis", &TMenuGEN::Analisi_singola_MEN, nullptr,
+     VoceMenu::Comando, false, false, true, false},
+    {"Analysis", "Analisi_multipla_MEN", "Multiple dataset analysis", &TMenuGEN::Analisi_multipla_MEN,
+     nullptr, VoceMenu::Comando, false, false, true, false},
+
+    {"Results", "Animazione_MEN", "Collision animation", &TMenuGEN::Animazione_MEN,
+     &TMenuGEN::Animazione_MENClick, VoceMenu::Comando, false, false, true, false},
+    {"Results", "Frequenze_MEN", "Frequency analysis", &TMenuGEN::Frequenze_MEN,
+     &TMenuGEN::Frequenze_MENClick, VoceMenu::Comando, false, false, false, false},
+    {"Results", "Dettaglio_Aree_MEN", "Details areas", &TMenuGEN::Dettaglio_Aree_MEN,
+     &TMenuGEN::Dettaglio_Aree_MENClick, VoceMenu::Comando, false, false, true, false},
+    {"Results", "Mostra_Aree_Energia_Totale_MEN", "Dangerous areas (Total energy)",
+     &TMenuGEN::Mostra_Aree_Energia_Totale_MEN, &TMenuGEN::Mostra_Aree_Energia_Totale_MENClick,
+     VoceMenu::Comando, false, false, false, true},
+    {"Results", "Mostra_Aree_Energia_Media_MEN", "Dangerous areas (Average energy)",
+     &TMenuGEN::Mostra_Aree_Energia_Media_MEN, &TMenuGEN::Mostra_Aree_Energia_Media_MENClick,
+     VoceMenu::Comando, false, false, false, false},
+    {"Results", "Mostra_Aree_Energia_Max_MEN", "Dangerous areas (Max energy)",
+     &TMenuGEN::Mostra_Aree_Energia_Max_MEN, &TMenuGEN::Mostra_Aree_Energia_Max_MENClick, VoceMenu::Comando,
+     false, false, false, false},
+    {"Results", "Mostra_Aree_Numero_Collisioni_MEN", "Dangerous areas (Number collisions)",
+     &TMenuGEN::Mostra_Aree_Numero_Collisioni_MEN, &TMenuGEN::Mostra_Aree_Numero_Collisioni_MENClick,
+     VoceMenu::Comando, false, false, false, false},
+    {"Results", "Mostra_Aree_VettoreVelocita_Totale_MEN", "Dangerous areas (Total speed vector)",
+     &TMenuGEN::Mostra_Aree_VettoreVelocita_Totale_MEN,
+     &TMenuGEN::Mostra_Aree_VettoreVelocita_Totale_MENClick, VoceMenu::Comando, false, false, false, false},
+    {"Results", "Mostra_Aree_VettoreVelocita_Media_MEN", "Dangerous areas (Average speed vector)",
+     &TMenuGEN::Mostra_Aree_VettoreVelocita_Media_MEN, &TMenuGEN::Mostra_Aree_VettoreVelocita_Media_MENClick,
+     VoceMenu::Comando, false, false, false, false},
+    {"Results", "Mostra_Aree_Morti_MEN", "Dangerous areas (Number dead)", &TMenuGEN::Mostra_Aree_Morti_MEN,
+     &TMenuGEN::Mostra_Aree_Morti_MENClick, VoceMenu::Comando, false, false, false, false},
+    {"Results", "Mostra_Aree_Feriti_MEN", "Dangerous areas (Number injured)",
+     &TMenuGEN::Mostra_Aree_Feriti_MEN, &TMenuGEN::Mostra_Aree_Feriti_MENClick, VoceMenu::Comando, false,
+     false, false, false},
+    {"Results", "SalvaRisultati_MEN", "Save results", &TMenuGEN::SalvaRisultati_MEN, nullptr,
+     VoceMenu::Comando, false, false, true, true},
+    {"Results", "SalvaImmagini_MEN", "Save images", &TMenuGEN::SalvaImmagini_MEN, nullptr, VoceMenu::Comando,
+     false, false, true, false},
+    {"Results", "SalvaTabellaCollisioniSingole_MEN", "Save individual collisions table",
+     &TMenuGEN::SalvaTabellaCollisioniSingole_MEN, nullptr, VoceMenu::Comando, false, false, true, false},
+
+    {"Help", "Informazioni_MEN", "Information", &TMenuGEN::Informazioni_MEN, &TMenuGEN::Informazioni_MENClick,
+     VoceMenu::Comando, false, true, false, false},
+    {"Help", "SignificatoRisultati_MEN", "Meaning results", &TMenuGEN::SignificatoRisultati_MEN,
+     &TMenuGEN::SignificatoRisultati_MENClick, VoceMenu::Comando, false, true, false, false},
+    {"Help", "VideoGuida_MEN", "Tutorial", &TMenuGEN::VideoGuida_MEN, &TMenuGEN::VideoGuida_MENClick,
+     VoceMenu::Comando, false, true, false, false},
+};
+
+namespace {
+
+std::filesystem::path percorsoNativo(const QString& percorso)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(percorso.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(percorso).toStdString());
+#endif
+}
+
+} // namespace
+
+void TMenuGEN::creaComandi()
+{
+    QMenu* menu = nullptr;
+    for (const VoceMenu& voce : kVociMenu) {
+        const QString titolo = QString::fromUtf8(voce.menu);
+        if (!menu || menu->title() != titolo) {
+            menu = menuBar()->addMenu(titolo);
+            menu->setObjectName(titolo + QStringLiteral("_MEN"));
+        }
+        if (voce.separatore)
+            menu->addSeparator();
+        QAction* azione = menu->addAction(QString::fromUtf8(voce.testo));
+        azione->setObjectName(QString::fromUtf8(voce.nome));
+        if (voce.genere == VoceMenu::Opzione) {
+            azione->setCheckable(true);
+            azione->setChecked(voce.spuntata);
+        } else if (voce.gestore) {
+            connect(azione, &QAction::triggered, this, voce.gestore);
+        }
+        this->*voce.azione = azione;
+    }
+    aggiornaDisponibilitaComandi();
+}
+
+void TMenuGEN::aggiornaDisponibilitaComandi()
+{
+    for (const VoceMenu& voce : kVociMenu) {
+        const bool pronta = voce.genere == VoceMenu::Opzione || (voce.disponibile && voce.gestore);
+        (this->*voce.azione)->setEnabled(pronta && !(voce.usaIlDataset && occupato_));
+    }
+}
+
+void TMenuGEN::impostaOccupato(bool occupato)
+{
+    occupato_ = occupato;
+    aggiornaDisponibilitaComandi();
+}
+
+// ----- Main -----
+
+void TMenuGEN::CaricaTraiettorie_CORVINA_MENClick()
+{
+    DialogoApri.imposta(impostazioniDialogo::kSchemaTraiettorie, impostazioniDialogo::kFiltroTraiettorie);
+    modello_.TipoFileinput = "CORVINA";
+    modello_.AnalisiMultipla = false;
+    const QString percorso = sceltaFile(DialogoApri);
+    if (!percorso.isEmpty())
+        caricaTraiettorieCorvina(percorso);
+}
+
+void TMenuGEN::Carica_Ostacoli_MENClick()
+{
+    DialogoApri.imposta(impostazioniDialogo::kSchemaOstacoli, impostazioniDialogo::kFiltroOstacoli);
+    const QString percorso = sceltaFile(DialogoApri);
+    if (!percorso.isEmpty())
+        caricaRete(percorso);
+    // Only the pattern goes back: the next trajectory command sets its own filter anyway.
+    DialogoApri.schema = impostazioniDialogo::kSchemaTraiettorie;
+}
+
+void TMenuGEN::CaricaTraiettorie_SSAM_MENClick()
+{
+    DialogoApri.imposta(impostazioniDialogo::kSchemaSsam, impostazioniDialogo::kFiltroSsam);
+    modello_.TipoFileinput = "SSAM";
+    modello_.AnalisiMultipla = false;
+    const QString percorso = sceltaFile(DialogoApri);
+    if (!percorso.isEmpty())
+        caricaTraiettorieSsam(percorso);
+}
+
+void TMenuGEN::caricaRete(const QString& percorso)
+{
+    // The network is small: it loads on this thread. Painting it on the two maps belongs to the
+    // network painters, which the menu item waits for before it is enabled.
+    try {
+        core::CaricaOstacoli(modello_.rete, modello_.formato, percorsoNativo(percorso));
+    } catch (const std::exception& e) {
+        mostraErrore(QString::fromStdString(e.what()));
+    }
+}
+
+void TMenuGEN::caricaTraiettorieSsam(const QString&)
+{
+    // As above: the SSAM reader is not part of the program yet.
+    messaggio(QStringLiteral("Open SSAM trajectories: not available yet."), QMessageBox::Warning);
+}
+
+// ----- Results -----
+
+void TMenuGEN::Animazione_MENClick()
+{
+    mostraFinestra(finestre_.Animazione);
+}
+
+void TMenuGEN::Frequenze_MENClick()
+{
+    mostraFinestra(finestre_.Frequenze);
+}
+
+void TMenuGEN::Dettaglio_Aree_MENClick()
+{
+    // The zone window works on the same grid as the last analysis: hand it the two settings.
+    if (QWidget* zone = finestre_.DettaglioAree) {
+        if (auto* lato = zone->findChild<QLineEdit*>(QStringLiteral("LatoArea_TXT")))
+            lato->setText(LatoArea_TXT->text());
+        if (auto* scala = zone->findChild<QLineEdit*>(QStringLiteral("scala_TXT")))
+            scala->setText(scala_TXT->text());
+    }
+    mostraFinestra(finestre_.DettaglioAree);
+}
+
+void TMenuGEN::Mostra_Aree_Energia_Totale_MENClick()
+{
+    mostraFinestra(finestre_.AreeDiEnergiaTotale);
+}
+
+void TMenuGEN::Mostra_Aree_Energia_Media_MENClick()
+{
+    mostraFinestra(finestre_.AreeDiEnergiaMedia);
+}
+
+void TMenuGEN::Mostra_Aree_Energia_Max_MENClick()
+{
+    mostraFinestra(finestre_.AreeDiEnergiaMax);
+}
+
+void TMenuGEN::Mostra_Aree_Numero_Collisioni_MENClick()
+{
+    mostraFinestra(finestre_.AreeDiCollisione);
+}
+
+void TMenuGEN::Mostra_Aree_VettoreVelocita_Totale_MENClick()
+{
+    mostraFinestra(finestre_.AreeDiVettoreVelocitaTotale);
+}
+
+void TMenuGEN::Mostra_Aree_VettoreVelocita_Media_MENClick()
+{
+    mostraFinestra(finestre_.AreeDiVettoreVelocitaMedia);
+}
+
+void TMenuGEN::Mostra_Aree_Morti_MENClick()
+{
+    mostraFinestra(finestre_.AreeDiMorti);
+}
+
+void TMenuGEN::Mostra_Aree_Feriti_MENClick()
+{
+    mostraFinestra(finestre_.AreeDiFeriti);
+}
+
+// ----- Help -----
+
+void TMenuGEN::Informazioni_MENClick()
+{
+    if (finestre_.Informazioni)
+        finestre_.Informazioni->mostraPer(Tinformazioni::kDurataMs);
+}
+
+void TMenuGEN::SignificatoRisultati_MENClick()
+{
+    messaggio(TestoSignificatoRisultati(), QMessageBox::Information);
+}
+
+void TMenuGEN::VideoGuida_MENClick()
+{
+    apriIndirizzo(QUrl(QStringLiteral(SONNAMBULO_TUTORIAL_URL)));
+}
+
+// ----- Trajectory load -----
+
+struct TMenuGEN::EsitoLavoro {
+    bool riuscito = false;
+    core::EsitoCaricamento caricamento;
+    QString errore;
+};
+
+void TMenuGEN::caricaTraiettorieCorvina(const QString& percorso)
+{
+    if (lavoro_)
+        return;
+    // The loader decides about the folder list from the option of individual analysis.
+    leggiImpostazioni();
+    const std::filesystem::path file = percorsoNativo(percorso);
+    // The dataset is named before its file is read, so the title shows it even if reading fails.
+    setWindowTitle(kPrefissoTitoloDataset + QString::fromStdString(core::nomeDelFile(file)));
+
+    auto esito = std::make_shared<EsitoLavoro>();
+    auto carica = [this, file, esito] {
+        try {
+            esito->caricamento = core::CaricaTraiettorieCorvina(modello_, file, *feedback_);
+            esito->riuscito = true;
+        } catch (const core::Error& e) {
+            // A fault of the file as a whole has its fixed text; a faulty line also names its place.
+            esito->errore = QString::fromStdString(e.line() > 0 ? std::string(e.what()) : e.message());
+        } catch (const std::exception& e) {
+            esito->errore = QString::fromStdString(e.what());
+        }
+    };
+
+    feedback_->azzera();
+    if (!caricamentoInBackground_) {
+        carica();
+        concludiCaricamento(*esito);
+        return;
+    }
+    impostaOccupato(true);
+    lavoro_ = QThread::create(carica);
+    connect(lavoro_, &QThread::finished, this, [this, esito] {
+        lavoro_->deleteLater();
+        lavoro_ = nullptr;
+        impostaOccupato(false);
+        concludiCaricamento(*esito);
+    });
+    lavoro_->start();
+}
+
+void TMenuGEN::concludiCaricamento(const EsitoLavoro& esito)
+{
+    setWindowTitle(kPrefissoTitoloDataset + QString::fromStdString(modello_.NomeDelFile));
+    Lista_File_LST->clear();
+    for (const std::string& nome : modello_.Lista_File)
+        Lista_File_LST->addItem(QString::fromStdString(nome));
+    barra->setValue(barra->maximum());
+
+    bool riuscito = esito.riuscito;
+    if (!riuscito) {
+        mostraErrore(esito.errore);
+    } else {
+        try {
+            const double s = modello_.formato.toDouble(scala_TXT->text().toStdString());
+            const QSizeF dimensione(modello_.AreaLavoroX * s, modello_.AreaLavoroY * s);
+            Disegno_IMG->impostaDimensione(dimensione);
+            Mappa_IMG->impostaDimensione(dimensione);
+            if (!esito.caricamento.avvisoIntervallo.empty())
+                messaggio(QString::fromStdString(esito.caricamento.avvisoIntervallo), QMessageBox::Warning);
+        } catch (const std::exception& e) {
+            riuscito = false;
+            mostraErrore(QString::fromStdString(e.what()));
+        }
+    }
+    emit traiettorieCaricate(riuscito);
+}

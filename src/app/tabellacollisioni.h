@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+
+#include <QAbstractTableModel>
+
+#include "model/modello.h"
+
+/// Widths in pixels of the 38 columns of the individual collisions table.
+extern const std::array<int, 38> kLarghezzeTabella;
+
+/// The individual collisions table of the model (`Modello::tabella`) as seen by `Tabella_TXT`.
+/// The model reads the rows in place; whoever refills them wraps the change in
+/// `inizioAggiornamento()` / `fineAggiornamento()` so the view never reads a half-built table.
+class TabellaCollisioniModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit TabellaCollisioniModel(const std::vector<core::RigaTabella>& righe, QObject* parent = nullptr);
+
+    void inizioAggiornamento() { beginResetModel(); }
+    void fineAggiornamento() { endResetModel(); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    const std::vector<core::RigaTabella>& righe_;
+};

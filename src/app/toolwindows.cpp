@@ -1,0 +1,50 @@
+#include "toolwindows.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "informazioni.h"
+
+FinestraProvvisoria::FinestraProvvisoria(const QString& nomeClasse, const QString& titolo, QSize dimensione,
+                                         QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(nomeClasse);
+    setWindowTitle(titolo);
+    resize(dimensione);
+    if (const QScreen* schermo = QGuiApplication::primaryScreen()) {
+        QRect area(QPoint(0, 0), dimensione);
+        area.moveCenter(schermo->availableGeometry().center());
+        move(area.topLeft());
+    }
+}
+
+FinestreStrumenti creaFinestreStrumenti(QWidget* principale)
+{
+    const auto provvisoria = [principale](const char* classe, const char* titolo, QSize dimensione) {
+        auto* finestra = new FinestraProvvisoria(QString::fromUtf8(classe), QString::fromUtf8(titolo),
+                                                 dimensione, principale);
+        finestra->hide();
+        return finestra;
+    };
+
+    FinestreStrumenti f;
+    f.Informazioni = new Tinformazioni(principale);
+    f.Informazioni->hide();
+    f.AreeDiEnergiaTotale = provvisoria("TAreeDiEnergiaTotale", "Aree di energia", {980, 590});
+    f.Animazione = provvisoria("TAnimazione", "Animation", {420, 120});
+    f.Frequenze = provvisoria("TFrequenze", "Frequenze", {900, 560});
+    f.ScalaLegenda = provvisoria("TScalaLegenda", "Legend scale", {116, 333});
+    f.AreeDiEnergiaMedia = provvisoria("TAreeDiEnergiaMedia", "Aree con energia media", {980, 590});
+    f.AreeDiCollisione = provvisoria("TAreeDiCollisione", "Areee di collisione", {980, 590});
+    f.AreeDiEnergiaMax = provvisoria("TAreeDiEnergiaMax", "Aree con energia massima", {980, 590});
+    f.AreeDiVettoreVelocitaTotale =
+        provvisoria("TAreeDiVettoreVelocitaTotale", "Aree di collisione con vettore velocita'", {980, 590});
+    f.AreeDiVettoreVelocitaMedia =
+        provvisoria("TAreeDiVettoreVelocitaMedia", "Aree di collisione con vettore velocita'", {980, 560});
+    f.AreeDiMorti = provvisoria("TAreeDiMorti", "Numero di morti con cinture", {980, 560});
+    f.AreeDiFeriti = provvisoria("TAreeDiFeriti", "Numero di feriti con cinture", {980, 560});
+    f.DettaglioAree = provvisoria("TDettaglioAree", "Aree di dettaglio", {1024, 706});
+    f.DettaglioAree_Proprieta = provvisoria("TDettaglioAree_Proprieta", "Zone settings", {300, 160});
+    return f;
+}

@@ -1,0 +1,545 @@
+#include "io/caricacorvina.h"
+
+#include "io/lettorerighe.h"
+#include "support/error.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace core {
+
+namespace fs = std::filesystem;
+using detail::CelleRiga;
+using detail::LettoreRighe;
+
+namespace {
+
+enum class Conversione : std::uint8_t { Reale, Intero, Booleano, Testo };
+
+/// Where a column's value goes: a field of `Veicolo`, or a detail of the column store.
+enum class Campo : std::uint8_t {
+    Nessuno,
+    istante,
+    identificativo,
+    Velocita,
+    Peso,
+    Lunghezza,
+    Larghezza,
+    Angolo,
+    Spigolo,
+    Dettaglio
+};
+
+struct Colonna {
+    std::string_view nome;
+    Conversione conversione;
+    Campo campo;
+    std::uint8_t indice = 0; ///< corner coordinate 0..7 (X0, Y0, X1, ...) or the `Dettaglio`
+};
+
+constexpr std::uint8_t det(Dettaglio d)
+{
+    return static_cast<std::uint8_t>(d);
+}
+
+using C = Conversione;
+using F = Campo;
+using D = Dettaglio;
+
+/// The columns of a trajectory file that the loader reads, with their conversion and field.
+constexpr Colonna kColonne[] = {
+    {"istante", C::Reale, F::istante},
+    {"identificativo", C::Intero, F::identificativo},
+    {"Percorso", C::Intero, F::Dettaglio, det(D::NumeroPercorso)},
+    {"Veicolo", C::Intero, F::Dettaglio, det(D::NumeroVeicolo)},
+    {"Arco_Nodo_Iniziale", C::Intero, F::Dettaglio, det(D::Arco_NodoIniziale)},
+    {"Arco_Nodo_Finale", C::Intero, F::Dettaglio, det(D::Arco_NodoFinale)},
+    {"Corsia", C::Intero, F::Dettaglio, det(D::Corsia)},
+    {"Percorso_Nodo_Iniziale", C::Intero, F::Dettaglio, det(D::Percorso_NodoIniziale)},
+    {"Percorso_Nodo_Finale", C::Intero, F::Dettaglio, det(D::Percorso_NodoFinale)},
+    {"Nodo_attuale", C::Intero, F::Dettaglio, det(D::Percorso_NodoAttuale)},
+    {"In_sorpasso", C::Booleano, F::Dettaglio, det(D::InSorpasso)},
+    {"Numero_di_sorpassi", C::Intero, F::Dettaglio, det(D::NumeroDiSorpassi)},
+    {"incidentato", C::Booleano, F::Dettaglio, det(D::incidentato)},
+    {"Guidatore", C::Testo, F::Dettaglio, det(D::Guidatore)},
+    {"Aggressivit\xC3\xA0", C::Reale, F::Dettaglio, det(D::Aggressivita)},
+    {"Tipo_di_flotta", C::Intero, F::Dettaglio, det(D::TipoDiFlotta)},
+    {"Modello", C::Testo, F::Dettaglio, det(D::Modello)},
+    {"Accelerazione", C::Reale, F::Dettaglio, det(D::Accelerazione)},
+    {"Velocit\xC3\xA0", C::Reale, F::Velocita},
+    {"Spazio_percorso", C::Reale, F::Dettaglio, det(D::SpazioPercorso)},
+    {"Spazio_precedente", C::Reale, F::Dettaglio, det(D::SpazioPrecedente)},
+    {"Spazio_in_DT", C::Reale, F::Dettaglio, det(D::SpazioInDT)},
+    {"Fattore_di_aderenza", C::Reale, F::Dettaglio, det(D::FattoreAderenza)},
+    {"distanza_fra_veicoli", C::Testo, F::Dettaglio, det(D::distanza_veicoli)},
+    {"distanza_di_sicurezza", C::Reale, F::Dettaglio, det(D::distanza_sicurezza)},
+    {"Accelerazione_Max", C::Reale, F::Dettaglio, det(D::AccelMax)},
+    {"Decelerazione_Max", C::Reale, F::Dettaglio, det(D::DecelMax)},
+    {"Velocit\xC3\xA0_Max", C::Reale, F::Dettaglio, det(D::VelocitaMax)},
+    {"Lunghezza", C::Reale, F::Dettaglio, det(D::Lunghezza)},
+    {"Larghezza", C::Reale, F::Dettaglio, det(D::Larghezza)},
+    {"Altezza", C::Reale, F::Dettaglio, det(D::Altezza)},
+    {"Peso", C::Reale, F::Peso},
+    {"Emissioni", C::Reale, F::Dettaglio, det(D::CO2)},
+    {"Consumo_base", C::Reale, F::Dettaglio, det(D::ConsumoBase)},
+    {"Tempo_da_fermo", C::Reale, F::Dettaglio, det(D::TempoDaFermo)},
+    {"distanza_di_sorpasso", C::Reale, F::Dettaglio, det(D::distanza_sorpasso)},
+    {"distanza_di_inserimento", C::Reale, F::Dettaglio, det(D::distanza_inserimento)},
+    {"GNSS", C::Booleano, F::Dettaglio, det(D::GNSS)},
+    {"GNSS_X", C::Reale, F::Dettaglio, det(D::GNSS_X)},
+    {"GNSS_Y", C::Reale, F::Dettaglio, det(D::GNSS_Y)},
+    {"GNSS_Accuratezza", C::Reale, F::Dettaglio, det(D::GNSS_Accuratezza)},
+    {"GNSS_Errore_Distanza", C::Reale, F::Dettaglio, det(D::GNSS_Distanza)},
+    {"GNSS_Errore_Angolo", C::Reale, F::Dettaglio, det(D::GNSS_Angolo)},
+    {"Vehicle_Corner_TopLeft_X", C::Reale, F::Spigolo, 0},
+    {"Vehicle_Corner_TopLeft_Y", C::Reale, F::Spigolo, 1},
+    {"Vehicle_Width", C::Reale, F::Lunghezza},
+    {"Vehicle_Height", C::Reale, F::Larghezza},
+    {"Vehicle_RotationAngle", C::Reale, F::Angolo},
+    {"Vehicle_Corner_TopRight_X", C::Reale, F::Spigolo, 2},
+    {"Vehicle_Corner_TopRight_Y", C::Reale, F::Spigolo, 3},
+    {"Vehicle_Corner_BottomRight_X", C::Reale, F::Spigolo, 4},
+    {"Vehicle_Corner_BottomRight_Y", C::Reale, F::Spigolo, 5},
+    {"Vehicle_Corner_BottomLeft_X", C::Reale, F::Spigolo, 6},
+    {"Vehicle_Corner_BottomLeft_Y", C::Reale, F::Spigolo, 7},
+};
+constexpr std::size_t kNumColonne = std::size(kColonne);
+
+/// A layout that needs more instants than this comes from times that make no sense (a tiny
+/// step followed by a huge time); refusing it beats running out of memory.
+constexpr double kMaxIstanti = 20'000'000.0;
+
+/// The header of a file: which column feeds which field.
+struct Intestazione {
+    /// For every column index up to the last one read, the entry of kColonne it feeds, or -1.
+    std::vector<int> perIndice;
+    /// Column index of every entry of kColonne, -1 when the header lacks it.
+    std::array<int, kNumColonne> indice{};
+    std::vector<Dettaglio> dettagliNumerici;
+    std::vector<Dettaglio> dettagliTesto;
+
+    bool ha(std::string_view nome) const
+    {
+        for (std::size_t k = 0; k < kNumColonne; ++k)
+            if (kColonne[k].nome == nome)
+                return indice[k] >= 0;
+        return false;
+    }
+};
+
+Intestazione leggiIntestazione(std::string_view riga)
+{
+    Intestazione h;
+    h.indice.fill(-1);
+    CelleRiga celle(riga);
+    std::string_view cella;
+    for (int i = 0; celle.prossima(cella); ++i)
+        for (std::size_t k = 0; k < kNumColonne; ++k)
+            if (kColonne[k].nome == cella)
+                h.indice[k] = i; // a later column of the same name wins
+    int ultimo = -1;
+    for (int i : h.indice)
+        ultimo = std::max(ultimo, i);
+    h.perIndice.assign(static_cast<std::size_t>(ultimo + 1), -1);
+    for (std::size_t k = 0; k < kNumColonne; ++k) {
+        if (h.indice[k] < 0)
+            continue;
+        h.perIndice[static_cast<std::size_t>(h.indice[k])] = static_cast<int>(k);
+        if (kColonne[k].campo == Campo::Dettaglio) {
+            const auto d = static_cast<Dettaglio>(kColonne[k].indice);
+            (static_cast<std::size_t>(d) < kNumDettagliNumerici ? h.dettagliNumerici : h.dettagliTesto)
+                .push_back(d);
+        }
+    }
+    return h;
+}
+
+std::string virgolette(std::string_view s)
+{
+    return "\"" + std::string(s) + "\"";
+}
+
+/// One data line converted, before it joins the table.
+struct RigaLetta {
+    Veicolo v;
+    std::string chiave;
+    std::array<double, kNumDettagliNumerici> numeri{};
+    std::array<std::string, kNumDettagliTesto> testi;
+};
+
+class Caricatore {
+public:
+    Caricatore(Modello& m, std::istream& in, const std::string& origine, Feedback& feedback)
+        : m_(m), in_(in), origine_(origine), feedback_(feedback), f_(m.formato)
+    {
+    }
+
+    EsitoCaricamento carica();
+
+private:
+    [[noreturn]] void errore(long riga, long colonna, const std::string& testo) const
+    {
+        throw Error(origine_, riga, colonna, testo);
+    }
+    void leggiRiga(std::string_view riga, long numero, RigaLetta& out);
+    void aggiungi(const RigaLetta& r);
+    void controllaIstanti(double daAggiungere, long riga, long colonna) const;
+
+    Modello& m_;
+    std::istream& in_;
+    const std::string& origine_;
+    Feedback& feedback_;
+    const NumberFormat& f_;
+    Intestazione h_;
+};
+
+void Caricatore::leggiRiga(std::string_view riga, long numero, RigaLetta& out)
+{
+    out.v = Veicolo{};
+    CelleRiga celle(riga);
+    std::string_view cella;
+    const std::size_t servono = h_.perIndice.size();
+    std::size_t i = 0;
+    for (; i < servono && celle.prossima(cella); ++i) {
+        const int k = h_.perIndice[i];
+        if (k < 0)
+            continue;
+        const Colonna& col = kColonne[k];
+        const long colonna = static_cast<long>(i) + 1;
+        double x = 0.0;
+        switch (col.conversione) {
+        case Conversione::Reale:
+            if (!detail::leggiReale(cella, f_, x))
+                errore(numero, colonna,
+                       "'" + std::string(cella) + "' is not a valid floating point value (column " +
+                           virgolette(col.nome) + ")");
+            break;
+        case Conversione::Intero: {
+            std::int32_t n = 0;
+            if (!detail::leggiIntero(cella, f_, n))
+                errore(numero, colonna,
+                       "'" + std::string(cella) + "' is not a valid integer value (column " +
+                           virgolette(col.nome) + ")");
+            x = n;
+            if (col.campo == Campo::identificativo) {
+                out.v.identificativo = n;
+                out.chiave.assign(cella);
+            }
+            break;
+        }
+        case Conversione::Booleano: {
+            bool b = false;
+            if (!detail::leggiBooleano(cella, f_, b))
+                errore(numero, colonna,
+                       "'" + std::string(cella) + "' is not a valid boolean value (column " +
+                           virgolette(col.nome) + ")");
+            x = b ? 1.0 : 0.0;
+            break;
+        }
+        case Conversione::Testo:
+            out.testi[static_cast<std::size_t>(col.indice) - kNumDettagliNumerici].assign(cella);
+            continue;
+        }
+        switch (col.campo) {
+        case Campo::istante:
+            out.v.istante = x;
+            break;
+        case Campo::Velocita:
+            out.v.Velocita = x;
+            break;
+        case Campo::Peso:
+            out.v.Peso = x;
+            break;
+        case Campo::Lunghezza:
+            out.v.VeicoloDisegno_Lunghezza = x;
+            break;
+        case Campo::Larghezza:
+            out.v.VeicoloDisegno_Larghezza = x;
+            break;
+        case Campo::Angolo:
+            out.v.VeicoloDisegno_Angolo = x;
+            break;
+        case Campo::Spigolo: {
+            auto& p = out.v.VeicoloDisegno_Vettore_Spigoli[col.indice / 2];
+            (col.indice % 2 == 0 ? p.X : p.Y) = static_cast<float>(x);
+            break;
+        }
+        case Campo::Dettaglio:
+            out.numeri[col.indice] = x;
+            break;
+        case Campo::identificativo:
+        case Campo::Nessuno:
+            break;
+        }
+    }
+    if (i < servono) {
+        if (i == 0)
+            errore(numero, 1, "empty line");
+        std::size_t manca = i;
+        while (h_.perIndice[manca] < 0)
+            ++manca;
+        errore(numero, static_cast<long>(manca) + 1,
+               "the line has " + std::to_string(i) + " cells, the cell of column " +
+                   virgolette(kColonne[h_.perIndice[manca]].nome) + " is missing");
+    }
+}
+
+void Caricatore::aggiungi(const RigaLetta& r)
+{
+    Traiettorie& t = m_.traiettorie;
+    Veicolo& v = t.aggiungi(r.chiave);
+    const std::uint32_t chiave = v.chiave;
+    v = r.v;
+    v.chiave = chiave;
+    for (Dettaglio d : h_.dettagliNumerici)
+        t.impostaDettaglio(d, r.numeri[static_cast<std::size_t>(d)]);
+    for (Dettaglio d : h_.dettagliTesto)
+        t.impostaDettaglio(d, std::string_view(r.testi[static_cast<std::size_t>(d) - kNumDettagliNumerici]));
+
+    v.VeicoloDisegno_Angolo = correggiAngolo(v.VeicoloDisegno_Angolo);
+    aggiornaEstremi(v);
+    if (m_.AreaLavoroX < v.VeicoloDisegno_Spigolo_Max.X)
+        m_.AreaLavoroX = v.VeicoloDisegno_Spigolo_Max.X;
+    if (m_.AreaLavoroY < v.VeicoloDisegno_Spigolo_Max.Y)
+        m_.AreaLavoroY = v.VeicoloDisegno_Spigolo_Max.Y;
+    if (v.Peso == 0.0)
+        v.Peso = massaDaIngombro(v.VeicoloDisegno_Lunghezza, v.VeicoloDisegno_Larghezza);
+}
+
+void Caricatore::controllaIstanti(double daAggiungere, long riga, long colonna) const
+{
+    if (static_cast<double>(m_.traiettorie.size()) + daAggiungere > kMaxIstanti)
+        errore(riga, colonna,
+               "the times need more than " + f_.general(kMaxIstanti) + " instants of " +
+                   f_.general(m_.dtFile) + " s");
+}
+
+EsitoCaricamento Caricatore::carica()
+{
+    Traiettorie& tab = m_.traiettorie;
+    const std::istream::pos_type partenza = in_.tellg();
+    in_.seekg(0, std::ios::end);
+    const std::int64_t totale = static_cast<std::int64_t>(in_.tellg()) - static_cast<std::int64_t>(partenza);
+    in_.seekg(partenza);
+
+    tab.clear();
+    m_.dtFile = 0.0;
+
+    // First pass: the header and the time step, read from the first cells of the data lines
+    // up to the first time above the first one (usually within the first instant).
+    double dt = -1.0;
+    double t0 = 0.0;
+    std::int64_t inizioDati = 0;
+    std::int64_t righeCamminate = 0;
+    std::int64_t byteCamminati = 0;
+    {
+        LettoreRighe r(in_, std::size_t{1} << 20);
+        std::string_view riga;
+        if (!r.prossima(riga) || !r.prossima(riga))
+            errore(r.numero() + 1, 0, "the file ends before its header line");
+        h_ = leggiIntestazione(riga);
+        if (!h_.ha("identificativo"))
+            throw Error(origine_, 0, 0, std::string(kMessaggioColonneMancanti));
+        if (!h_.ha("istante"))
+            errore(2, 0, "the header has no \"istante\" column");
+        if (!r.prossima(riga))
+            errore(3, 0, "the file ends before its first data line");
+        inizioDati = r.consumati();
+        while (r.prossima(riga)) {
+            CelleRiga celle(riga);
+            std::string_view cella;
+            double v = 0.0;
+            if (!celle.prossima(cella))
+                errore(r.numero(), 1, "empty line");
+            if (!detail::leggiReale(cella, f_, v))
+                errore(r.numero(), 1, "'" + std::string(cella) + "' is not a valid floating point value");
+            if (righeCamminate++ == 0)
+                t0 = v;
+            if (dt < 0.0) {
+                dt = v;
+            } else if (v > dt) {
+                dt = v - dt;
+                break;
+            }
+        }
+        if (righeCamminate == 0)
+            errore(4, 0, "the file has no data line");
+        byteCamminati = r.consumati() - inizioDati;
+    }
+    if (!(dt > 0.0))
+        throw Error(origine_, 0, 0,
+                    "the times of the first column never rise above a first value of 0 or more (time step " +
+                        f_.general(dt) + "), so they cannot be laid out in instants");
+    m_.dtFile = dt;
+    // Times are compared with a tolerance: adding a step such as 0.1 again and again drifts
+    // (eight additions give 0.7999999999999999), and an exact comparison would then split one
+    // time of the file into two instants.
+    const double eps = dt * 1e-6;
+
+    in_.clear();
+    in_.seekg(partenza);
+    LettoreRighe r(in_, std::size_t{8} << 20, &feedback_, totale);
+    std::string_view riga;
+    for (int k = 0; k < 3; ++k)
+        r.prossima(riga);
+
+    for (Dettaglio d : h_.dettagliNumerici)
+        tab.dichiaraDettaglio(d);
+    for (Dettaglio d : h_.dettagliTesto)
+        tab.dichiaraDettaglio(d);
+    if (totale > 0 && righeCamminate > 0 && byteCamminati > 0) {
+        const double perRiga = static_cast<double>(byteCamminati) / static_cast<double>(righeCamminate);
+        const double stima = static_cast<double>(totale - inizioDati) / perRiga * 1.05 + 64.0;
+        tab.riserva(static_cast<std::size_t>(std::min(stima, 1e9)));
+    }
+
+    if (t0 > 0.0) {
+        controllaIstanti(t0 / dt, 4, 1);
+        for (double t = 0.0; t0 > t + eps; t += dt)
+            tab.nuovoIstante(dt);
+    }
+    m_.AreaLavoroX = 0.0;
+    m_.AreaLavoroY = 0.0;
+
+    const long colonnaIstante = h_.indice[0] + 1;
+    RigaLetta letta;
+    double corrente = 0.0; // time of the last instant, advanced by repeated addition of the step
+    double apertura = 0.0; // time of the line that opened the last instant
+    bool prima = true;
+    try {
+        while (r.prossima(riga)) {
+            leggiRiga(riga, r.numero(), letta);
+            const double t = letta.v.istante;
+            if (prima) {
+                tab.nuovoIstante(dt);
+                corrente = t;
+                apertura = t;
+                prima = false;
+            } else if (t > corrente + eps && t > apertura + eps) {
+                // A time off the grid (1.2 after 0.5 with a step of 0.5) lands in the instant
+                // of 1.0; the further lines of that same time must join it, not open 1.5.
+                controllaIstanti((t - corrente) / dt, r.numero(), colonnaIstante);
+                do {
+                    corrente += dt;
+                    tab.nuovoIstante(dt);
+                } while (!(corrente + dt > t + eps));
+                apertura = t;
+            }
+            aggiungi(letta);
+        }
+    } catch (...) {
+        tab.completaSegnaposto(dt);
+        throw;
+    }
+    tab.completaSegnaposto(dt);
+    if (totale > 0)
+        feedback_.progress(totale, totale);
+
+    m_.AreaLavoroX += 10.0;
+    m_.AreaLavoroY += 20.0;
+
+    EsitoCaricamento esito;
+    for (std::size_t k = 1; k < tab.size(); ++k) {
+        const double tk = tab[k][0].istante;
+        const double tprec = tab[k - 1][0].istante;
+        if (tk - tprec > dt + eps) {
+            esito.avvisoIntervallo =
+                "ATTENZIONE.\r\nProblema tra gli intervalli: " + f_.general(tk) + "..." + f_.general(tprec);
+            break;
+        }
+    }
+    return esito;
+}
+
+/// Shell-style match of a file name: '*' any run of characters, '?' one character.
+bool corrisponde(std::string_view nome, std::string_view schema)
+{
+    std::size_t n = 0, s = 0;
+    std::size_t stella = std::string_view::npos, ripresa = 0;
+    while (n < nome.size()) {
+        if (s < schema.size() && (schema[s] == '?' || schema[s] == nome[n])) {
+            ++n;
+            ++s;
+        } else if (s < schema.size() && schema[s] == '*') {
+            stella = s++;
+            ripresa = n;
+        } else if (stella != std::string_view::npos) {
+            s = stella + 1;
+            n = ++ripresa;
+        } else {
+            return false;
+        }
+    }
+    while (s < schema.size() && schema[s] == '*')
+        ++s;
+    return s == schema.size();
+}
+
+} // namespace
+
+EsitoCaricamento CaricaTraiettorieCorvina(Modello& modello, std::istream& in, const std::string& origine,
+                                          Feedback& feedback)
+{
+    modello.formato.setDecimalSeparator(',');
+    if (in.tellg() == std::istream::pos_type(-1)) {
+        // Two passes need a stream that can go back; read any other kind whole.
+        std::stringstream copia;
+        copia << in.rdbuf();
+        Caricatore c(modello, copia, origine, feedback);
+        return c.carica();
+    }
+    Caricatore c(modello, in, origine, feedback);
+    return c.carica();
+}
+
+EsitoCaricamento CaricaTraiettorieCorvina(Modello& modello, const fs::path& percorso, Feedback& feedback)
+{
+    modello.formato.setDecimalSeparator(',');
+    modello.NomeDelFile = nomeDelFile(percorso);
+    if (!(modello.AnalisiMultipla && !modello.impostazioni.AnalizzaFileSingolarmente)) {
+        modello.CartellaDelFile = percorso.parent_path().string();
+        modello.Lista_File = CaricaListaFile(
+            modello.CartellaDelFile.empty() ? fs::path(".") : percorso.parent_path(), "*.txt");
+    }
+    std::ifstream in(percorso, std::ios::binary);
+    if (!in)
+        throw Error(percorso.string(), 0, 0,
+                    std::string("cannot open the file (") + std::strerror(errno) + ")");
+    return CaricaTraiettorieCorvina(modello, in, percorso.string(), feedback);
+}
+
+std::vector<std::string> CaricaListaFile(const fs::path& cartella, std::string_view pattern)
+{
+    std::vector<std::string> nomi;
+    std::error_code ec;
+    for (fs::directory_iterator it(cartella, ec), fine; !ec && it != fine; it.increment(ec)) {
+        std::string nome = it->path().filename().string();
+        if (corrisponde(nome, pattern))
+            nomi.push_back(std::move(nome));
+    }
+    std::sort(nomi.begin(), nomi.end());
+    return nomi;
+}
+
+std::string nomeDelFile(const fs::path& percorso)
+{
+    // Four characters as the user sees them: step back over whole UTF-8 sequences, and count a
+    // character outside the basic plane as two, as a UTF-16 name would.
+    const std::string nome = percorso.filename().string();
+    std::size_t fine = nome.size();
+    int daTogliere = 4;
+    while (daTogliere > 0 && fine > 0) {
+        std::size_t inizio = fine - 1;
+        while (inizio > 0 && (static_cast<unsigned char>(nome[inizio]) & 0xC0) == 0x80)
+            --inizio;
+        daTogliere -= (static_cast<unsigned char>(nome[inizio]) >= 0xF0) ? 2 : 1;
+        fine = inizio;
+    }
+    return daTogliere > 0 ? std::string() : nome.substr(0, fine);
+}
+
+} // namespace core

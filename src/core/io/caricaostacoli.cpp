@@ -1,0 +1,118 @@
+#include "io/caricaostacoli.h"
+
+#include "support/error.h"
+#include "text/textfile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace core {
+
+namespace {
+
+/// Largest and smallest X and Y of four corners: corner [0] first, then strictly larger or
+/// smaller coordinates of corners [1] to [3] replace them.
+void estremi(const std::array<TPointF, 4>& c, TPointF& massimo, TPointF& minimo)
+{
+    massimo = c[0];
+    minimo = c[0];
+    for (int k = 1; k < 4; ++k) {
+        if (c[k].X > massimo.X)
+            massimo.X = c[k].X;
+        if (c[k].Y > massimo.Y)
+            massimo.Y = c[k].Y;
+        if (c[k].X < minimo.X)
+            minimo.X = c[k].X;
+        if (c[k].Y < minimo.Y)
+            minimo.Y = c[k].Y;
+    }
+}
+
+class LettoreOstacoli {
+public:
+    LettoreOstacoli(const NumberFormat& formato, const std::string& origine) : f_(formato), origine_(origine)
+    {
+    }
+
+    void leggi(Rete& rete, std::string_view testo)
+    {
+        const std::vector<std::string> righe = splitLines(testo);
+        rete.Ostacoli.clear();
+        rete.Archi.clear();
+        for (std::size_t i = 1; i < righe.size(); ++i) {
+            riga_ = static_cast<long>(i) + 1;
+            celle_ = splitTabs(righe[i]);
+            // An empty line has no cell at all, not even a kind.
+            if (righe[i].empty())
+                throw Error(origine_, riga_, 1, "empty line");
+            const std::string_view tipo = celle_[0];
+            if (tipo == "rigido" || tipo == "elastico") {
+                Ostacolo o;
+                o.Tipo = std::string(tipo);
+                leggiSpigoli(o.OstacoloDisegno_Vettore_Spigoli);
+                o.OstacoloDisegno_Angolo = correggiAngolo(numero(9));
+                estremi(o.OstacoloDisegno_Vettore_Spigoli, o.OstacoloDisegno_Spigolo_Max,
+                        o.OstacoloDisegno_Spigolo_Min);
+                rete.Ostacoli.push_back(std::move(o));
+            } else if (tipo == "arco") {
+                Arco a;
+                leggiSpigoli(a.ArcoDisegno_Vettore_Spigoli);
+                estremi(a.ArcoDisegno_Vettore_Spigoli, a.ArcoDisegno_Spigolo_Max, a.ArcoDisegno_Spigolo_Min);
+                rete.Archi.push_back(a);
+            }
+        }
+    }
+
+private:
+    double numero(std::size_t cella) const
+    {
+        const long colonna = static_cast<long>(cella) + 1;
+        if (cella >= celle_.size())
+            throw Error(origine_, riga_, colonna,
+                        "the line has " + std::to_string(celle_.size()) + " cells, cell " +
+                            std::to_string(colonna) + " is missing");
+        double v = 0.0;
+        if (!f_.tryToDouble(celle_[cella], v))
+            throw Error(origine_, riga_, colonna,
+                        "'" + std::string(celle_[cella]) + "' is not a valid floating point value");
+        return v;
+    }
+
+    void leggiSpigoli(std::array<TPointF, 4>& spigoli) const
+    {
+        for (std::size_t k = 0; k < 4; ++k) {
+            spigoli[k].X = static_cast<float>(numero(1 + 2 * k));
+            spigoli[k].Y = static_cast<float>(numero(2 + 2 * k));
+        }
+    }
+
+    const NumberFormat& f_;
+    const std::string& origine_;
+    long riga_ = 0;
+    std::vector<std::string_view> celle_;
+};
+
+} // namespace
+
+void CaricaOstacoli(Rete& rete, const NumberFormat& formato, std::istream& in, const std::string& origine)
+{
+    std::string testo{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        throw Error(origine, 0, 0, "cannot read the file");
+    if (testo.size() >= 3 && testo.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        testo.erase(0, 3);
+    LettoreOstacoli(formato, origine).leggi(rete, testo);
+}
+
+void CaricaOstacoli(Rete& rete, const NumberFormat& formato, const std::filesystem::path& percorso)
+{
+    std::ifstream in(percorso, std::ios::binary);
+    if (!in)
+        throw Error(percorso.string(), 0, 0,
+                    std::string("cannot open the file (") + std::strerror(errno) + ")");
+    CaricaOstacoli(rete, formato, in, percorso.string());
+}
+
+} // namespace core

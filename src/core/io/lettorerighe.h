@@ -1,0 +1,174 @@
+#pragma once
+
+#include "support/feedback.h"
+#include "text/numberformat.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core::detail {
+
+/// Reads a text stream line by line in large blocks, so that a file of hundreds of megabytes
+/// is never held whole in memory. Lines end at CR LF, LF or CR; a final line break does not add
+/// an empty line; a UTF-8 byte-order mark at the start is skipped. A returned line stays valid
+/// until the next call.
+class LettoreRighe {
+public:
+    /// `totale` (bytes, -1 when unknown) is passed on to `feedback` after every block read.
+    explicit LettoreRighe(std::istream& in, std::size_t blocco = std::size_t{8} << 20,
+                          Feedback* feedback = nullptr, std::int64_t totale = -1);
+
+    /// The next line, without its line break; false at the end of the text.
+    bool prossima(std::string_view& riga);
+    /// 1-based number of the line last returned (0 before the first).
+    long numero() const { return numero_; }
+    /// Bytes of the stream consumed up to the end of the line last returned.
+    std::int64_t consumati() const { return letti_ - static_cast<std::int64_t>(fine_ - inizio_); }
+
+private:
+    void riempi();
+    std::size_t cerca(char c) const;
+
+    static constexpr std::size_t kIgnoto = static_cast<std::size_t>(-1);
+
+    std::istream& in_;
+    Feedback* feedback_;
+    std::int64_t totale_;
+    std::vector<char> buf_;
+    std::size_t inizio_ = 0; // first unread byte
+    std::size_t fine_ = 0;   // end of the bytes held
+    // Next CR and LF at or after inizio_ (fine_ when none is held, kIgnoto when not searched
+    // yet). Keeping both avoids rescanning a whole block for the line break that a file never
+    // uses.
+    std::size_t cr_ = kIgnoto;
+    std::size_t lf_ = kIgnoto;
+    bool finito_ = false;
+    bool primo_ = true;
+    long numero_ = 0;
+    std::int64_t letti_ = 0;
+};
+
+/// Walks the cells of one line. Cells are separated by one tab each (consecutive tabs give
+/// empty cells, a final tab a final empty cell, an empty line no cell at all). A cell that
+/// begins with a double quote runs to the closing quote, may hold tabs and reads "" as one
+/// quote; text after the closing quote starts a new cell.
+class CelleRiga {
+public:
+    explicit CelleRiga(std::string_view riga) : s_(riga) {}
+    /// The next cell; false when the line has no more. An unquoted cell is a view into the line;
+    /// a quoted one may be a view into this walker, valid until the next call.
+    bool prossima(std::string_view& cella)
+    {
+        if (finita_)
+            return false;
+        const std::size_t n = s_.size();
+        if (pos_ == n) {
+            finita_ = true;
+            if (!dopoTab_)
+                return false;
+            cella = {};
+            return true;
+        }
+        if (s_[pos_] == '"') {
+            cella = traVirgolette();
+        } else {
+            // Cells are a few characters long: a plain loop beats a library search here.
+            std::size_t tab = pos_;
+            while (tab < n && s_[tab] != '\t')
+                ++tab;
+            cella = s_.substr(pos_, tab - pos_);
+            pos_ = tab;
+        }
+        dopoTab_ = false;
+        if (pos_ < n && s_[pos_] == '\t') {
+            ++pos_;
+            dopoTab_ = true;
+        }
+        return true;
+    }
+
+private:
+    std::string_view traVirgolette();
+
+    std::string_view s_;
+    std::size_t pos_ = 0;
+    bool dopoTab_ = false;
+    bool finita_ = false;
+    std::string scratch_;
+};
+
+/// Converts a real number written with `formato`'s decimal separator. Plain decimal texts
+/// ("-12,345") take an exact shortcut; every other text goes through `formato`, so the result
+/// is always the same double as `NumberFormat::tryToDouble`.
+inline bool leggiReale(std::string_view testo, const NumberFormat& formato, double& out)
+{
+    // Shortcut for "[-]digits[<sep>digits]": with a mantissa of at most 2^53 and at most 22
+    // decimals both the mantissa and the power of ten are exact doubles, so one correctly
+    // rounded division gives the correctly rounded value, as the general conversion does.
+    static constexpr double kPotenze10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = testo.data();
+    const char* const e = p + testo.size();
+    const bool negativo = p != e && *p == '-';
+    if (negativo)
+        ++p;
+    std::uint64_t m = 0;
+    int cifre = 0;
+    int decimali = 0;
+    const char* q = p;
+    while (q != e && static_cast<unsigned>(*q - '0') < 10u && cifre < 19) {
+        m = m * 10 + static_cast<unsigned>(*q - '0');
+        ++q;
+        ++cifre;
+    }
+    const bool intere = q != p;
+    if (intere && q != e && *q == formato.decimalSeparator) {
+        ++q;
+        while (q != e && static_cast<unsigned>(*q - '0') < 10u && cifre < 19) {
+            m = m * 10 + static_cast<unsigned>(*q - '0');
+            ++q;
+            ++cifre;
+            ++decimali;
+        }
+        if (decimali == 0)
+            q = p; // "5," takes the general road
+    }
+    if (intere && q == e && m <= (std::uint64_t{1} << 53) && decimali <= 22) {
+        double v = static_cast<double>(m);
+        if (decimali > 0)
+            v /= kPotenze10[decimali];
+        out = negativo ? -v : v;
+        return true;
+    }
+    return formato.tryToDouble(testo, out);
+}
+
+/// A 32-bit integer as `NumberFormat::tryToInt` reads it, plain digits taking a shortcut.
+inline bool leggiIntero(std::string_view testo, const NumberFormat& formato, std::int32_t& out)
+{
+    const char* p = testo.data();
+    const char* const e = p + testo.size();
+    const bool negativo = p != e && *p == '-';
+    if (negativo)
+        ++p;
+    if (p != e && e - p <= 9) {
+        std::int32_t n = 0;
+        for (; p != e && static_cast<unsigned>(*p - '0') < 10u; ++p)
+            n = n * 10 + (*p - '0');
+        if (p == e) {
+            out = negativo ? -n : n;
+            return true;
+        }
+    }
+    return formato.tryToInt(testo, out);
+}
+
+/// "True"/"False" in any case (surrounding blanks allowed) or any number, non-zero meaning true.
+bool leggiBooleano(std::string_view testo, const NumberFormat& formato, bool& out);
+
+} // namespace core::detail

@@ -1,0 +1,622 @@
+#include "io/caricacorvina.h"
+
+#include "io/lettorerighe.h"
+#include "support/error.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Header of the small files below: time, key, speed, footprint, heading, corners.
+const std::string kIntestazione =
+    "istante\tidentificativo\tVelocit\xC3\xA0\tVehicle_Width\tVehicle_Height\t"
+    "Vehicle_RotationAngle\tVehicle_Corner_TopLeft_X\tVehicle_Corner_TopLeft_Y\t"
+    "Vehicle_Corner_TopRight_X\tVehicle_Corner_TopRight_Y\t"
+    "Vehicle_Corner_BottomRight_X\tVehicle_Corner_BottomRight_Y\t"
+    "Vehicle_Corner_BottomLeft_X\tVehicle_Corner_BottomLeft_Y";
+
+/// One data line for kIntestazione: a 4.5 m x 1.8 m car heading east with corner [0] at (10, 5).
+std::string riga(const std::string& t, const std::string& id, const std::string& angolo = "0")
+{
+    return t + "\t" + id + "\t50,5\t4,5\t1,8\t" + angolo + "\t10\t5\t14,5\t5\t14,5\t3,2\t10\t3,2";
+}
+
+std::string file(const std::string& intestazione, const std::vector<std::string>& righe,
+                 const std::string& eol = "\r\n")
+{
+    std::string s = "TABELLA RISULTATI TEMPORALI" + eol + intestazione + eol + "[s]" + eol;
+    for (const auto& r : righe)
+        s += r + eol;
+    return s;
+}
+
+core::EsitoCaricamento carica(core::Modello& m, const std::string& testo)
+{
+    std::istringstream in(testo);
+    return core::CaricaTraiettorieCorvina(m, in, "prova.txt");
+}
+
+/// Placeholder times are k x dt with dt as the file gives it (1.1 - 1.0 is 0.10000000000000009).
+constexpr double kTolleranzaTempo = 1e-12;
+
+/// What one instant should hold: the time of its entry 0, its entries, whether it is a placeholder.
+struct Atteso {
+    double t;
+    std::size_t n;
+    bool segnaposto = false;
+};
+
+void controllaIstanti(const core::Traiettorie& tr, const std::vector<Atteso>& attesi)
+{
+    ASSERT_EQ(tr.size(), attesi.size());
+    for (std::size_t k = 0; k < attesi.size(); ++k) {
+        SCOPED_TRACE("instant " + std::to_string(k));
+        EXPECT_NEAR(tr[k][0].istante, attesi[k].t, kTolleranzaTempo);
+        EXPECT_EQ(tr.conta(k), attesi[k].n);
+        EXPECT_EQ(tr.chiave(k, 0) == "-1", attesi[k].segnaposto);
+    }
+}
+
+TEST(CaricaCorvina, LaysTimesOutInInstants)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> tempi; // one vehicle line per time
+        double dt;
+        std::vector<Atteso> istanti;
+        std::string avviso;
+    };
+    const std::string kAvviso12 = "ATTENZIONE.\r\nProblema tra gli intervalli: 1,2...0,5";
+    const Caso casi[] = {
+        {"regular", {"0", "0", "0,5", "1"}, 0.5, {{0, 2}, {0.5, 1}, {1.0, 1}}, ""},
+        {"first time above 0", {"1", "1,5"}, 0.5, {{0, 1, true}, {0.5, 1, true}, {1.0, 1}, {1.5, 1}}, ""},
+        {"skipped step", {"0", "0,5", "1,5"}, 0.5, {{0, 1}, {0.5, 1}, {1.0, 1, true}, {1.5, 1}}, ""},
+        {"jump to 1.2", {"0", "0,5", "1,2", "1,2"}, 0.5, {{0, 1}, {0.5, 1}, {1.2, 2}}, kAvviso12},
+        {"back on the grid after 1.2",
+         {"0", "0,5", "1,2", "1,2", "1,5", "2"},
+         0.5,
+         {{0, 1}, {0.5, 1}, {1.2, 2}, {1.5, 1}, {2.0, 1}},
+         kAvviso12},
+        {"time going back", {"0", "0,5", "0,3", "1"}, 0.5, {{0, 1}, {0.5, 2}, {1.0, 1}}, ""},
+        {"one time only", {"2", "2", "2"}, 2.0, {{0, 1, true}, {2.0, 3}}, ""},
+        {"leading 0.1 s instants",
+         {"1", "1,1"},
+         0.1,
+         {{0, 1, true},
+          {0.1, 1, true},
+          {0.2, 1, true},
+          {0.3, 1, true},
+          {0.4, 1, true},
+          {0.5, 1, true},
+          {0.6, 1, true},
+          {0.7, 1, true},
+          {0.8, 1, true},
+          {0.9, 1, true},
+          {1.0, 1},
+          {1.1, 1}},
+         ""},
+        // 1 - 0.9 is 0.09999999999999998, and nine additions of it stay below 0.9
+        {"leading instants with a short step",
+         {"0,9", "1"},
+         0.1,
+         {{0, 1, true},
+          {0.1, 1, true},
+          {0.2, 1, true},
+          {0.3, 1, true},
+          {0.4, 1, true},
+          {0.5, 1, true},
+          {0.6, 1, true},
+          {0.7, 1, true},
+          {0.8, 1, true},
+          {0.9, 1},
+          {1.0, 1}},
+         ""},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        std::vector<std::string> righe;
+        int id = 1;
+        for (const auto& t : c.tempi)
+            righe.push_back(riga(t, std::to_string(id++)));
+        core::Modello m;
+        const auto esito = carica(m, file(kIntestazione, righe));
+        EXPECT_NEAR(m.dtFile, c.dt, kTolleranzaTempo);
+        controllaIstanti(m.traiettorie, c.istanti);
+        EXPECT_EQ(esito.avvisoIntervallo, c.avviso);
+    }
+}
+
+TEST(CaricaCorvina, TenthOfSecondStepsDoNotDrift)
+{
+    // Adding 0.1 again and again gives 0.7999999999999999 after eight steps; the times of the
+    // file must still land one instant each, and the interval check must stay quiet.
+    std::vector<std::string> righe;
+    std::vector<Atteso> attesi;
+    for (int k = 0; k < 40; ++k) {
+        const std::string t = std::to_string(k / 10) + (k % 10 ? "," + std::to_string(k % 10) : "");
+        righe.push_back(riga(t, "1"));
+        righe.push_back(riga(t, "2"));
+        attesi.push_back({k / 10 + (k % 10) / 10.0, 2});
+    }
+    core::Modello m;
+    const auto esito = carica(m, file(kIntestazione, righe));
+    controllaIstanti(m.traiettorie, attesi);
+    EXPECT_EQ(esito.avvisoIntervallo, "");
+}
+
+TEST(CaricaCorvina, PlaceholderOfAnEmptyInstant)
+{
+    core::Modello m;
+    carica(m, file(kIntestazione, {riga("0", "7"), riga("0,5", "7"), riga("1,5", "7")}));
+    ASSERT_EQ(m.traiettorie.size(), 4u);
+    const core::Veicolo& p = m.traiettorie[2][0];
+    EXPECT_EQ(m.traiettorie.chiave(2, 0), "-1");
+    EXPECT_EQ(p.identificativo, -1);
+    EXPECT_DOUBLE_EQ(p.istante, 1.0);
+    EXPECT_EQ(p.Velocita, 0.0);
+    EXPECT_EQ(p.Peso, 0.0);
+    EXPECT_DOUBLE_EQ(p.VeicoloDisegno_Lunghezza, 0.1);
+    EXPECT_DOUBLE_EQ(p.VeicoloDisegno_Larghezza, 0.1);
+    const std::array<core::TPointF, 4> spigoli = {core::TPointF{0.0f, 0.1f}, core::TPointF{0.1f, 0.1f},
+                                                  core::TPointF{0.1f, 0.0f}, core::TPointF{0.0f, 0.0f}};
+    EXPECT_EQ(p.VeicoloDisegno_Vettore_Spigoli, spigoli);
+    EXPECT_EQ(p.VeicoloDisegno_Spigolo_Max, (core::TPointF{0.0f, 0.0f}));
+}
+
+TEST(CaricaCorvina, HeadingIsCorrectedOnce)
+{
+    const struct {
+        const char* testo;
+        double gradi;
+    } casi[] = {{"725", 365}, {"-30", 330},  {"370", 10},   {"360", 360},
+                {"0", 0},     {"-400", -40}, {"90,5", 90.5}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.testo);
+        core::Modello m;
+        carica(m, file(kIntestazione, {riga("1", "1", c.testo)}));
+        EXPECT_DOUBLE_EQ(m.traiettorie[1][0].VeicoloDisegno_Angolo, c.gradi);
+    }
+}
+
+TEST(CaricaCorvina, MassFilledInFromTheFootprint)
+{
+    const struct {
+        const char* lunghezza;
+        const char* larghezza;
+        const char* peso; // nullptr: no "Peso" column
+        double atteso;
+    } casi[] = {
+        {"7", "2", nullptr, 20160.0}, {"6,99", "2", nullptr, 2097.0}, {"4,5", "1,8", "0", 1215.0},
+        {"12", "2,5", "0", 43200.0},  {"4,5", "1,8", "900", 900.0},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.lunghezza) + " x " + c.larghezza);
+        std::string intestazione = "istante\tidentificativo\tVehicle_Width\tVehicle_Height";
+        std::string r = std::string("1\t1\t") + c.lunghezza + "\t" + c.larghezza;
+        if (c.peso) {
+            intestazione += "\tPeso";
+            r += std::string("\t") + c.peso;
+        }
+        core::Modello m;
+        carica(m, file(intestazione, {r}));
+        EXPECT_NEAR(m.traiettorie[1][0].Peso, c.atteso, 1e-9);
+    }
+}
+
+TEST(CaricaCorvina, CornersExtremesAndWorkingArea)
+{
+    core::Modello m;
+    m.AreaLavoroX = 5000; // from an earlier dataset: must not survive
+    carica(m,
+           file(kIntestazione, {riga("0", "1"), "0\t2\t0\t4\t2\t0\t-3\t100,5\t1\t100,5\t1\t102,5\t-3\t102,5",
+                                "0,5\t1\t0\t4\t2\t0\t200,25\t-1\t201\t-1\t201\t-2\t200,25\t-2"}));
+    const core::Veicolo& v = m.traiettorie[0][0];
+    EXPECT_EQ(v.VeicoloDisegno_Vettore_Spigoli[2], (core::TPointF{14.5f, 3.2f}));
+    EXPECT_EQ(v.VeicoloDisegno_Spigolo_Max, (core::TPointF{14.5f, 5.0f}));
+    EXPECT_EQ(v.VeicoloDisegno_Spigolo_Min, (core::TPointF{10.0f, 3.2f}));
+    EXPECT_DOUBLE_EQ(m.AreaLavoroX, static_cast<double>(201.0f) + 10.0);
+    EXPECT_DOUBLE_EQ(m.AreaLavoroY, static_cast<double>(102.5f) + 20.0);
+    // Stored in single precision, as the file's text rounds to float.
+    EXPECT_EQ(m.traiettorie[1][0].VeicoloDisegno_Vettore_Spigoli[0].X, 200.25f);
+    EXPECT_EQ(m.traiettorie[0][1].VeicoloDisegno_Vettore_Spigoli[0].X, -3.0f);
+
+    core::Modello negativo;
+    carica(negativo, file(kIntestazione, {"1\t1\t0\t1\t1\t0\t-5\t-5\t-4\t-5\t-4\t-6\t-5\t-6"}));
+    EXPECT_EQ(negativo.AreaLavoroX, 10.0);
+    EXPECT_EQ(negativo.AreaLavoroY, 20.0);
+}
+
+TEST(CaricaCorvina, HeaderMapping)
+{
+    // The later of two columns of the same name wins; names match exactly, case and encoding
+    // included; unknown columns are ignored; only the columns present enter the detail store.
+    const std::string intestazione = "istante\tidentificativo\tVelocit\xC3\xA0\tIgnota\tVelocit\xC3\xA0\t"
+                                     "velocit\xC3\xA0\tModello\tCorsia\tincidentato\tAggressivit\xE0";
+    core::Modello m;
+    carica(m, file(intestazione, {"1\t12\t10\tx\t20\t30\t\"bus\tgrande\"\t2\tTRUE\t0,5",
+                                  "1\t13\t10\tx\t21\t30\tcar\t-1\t0\tz"}));
+    const auto& tr = m.traiettorie;
+    EXPECT_EQ(tr[1][0].Velocita, 20.0);
+    EXPECT_EQ(tr[1][1].Velocita, 21.0);
+    EXPECT_EQ(tr.chiave(1, 1), "13");
+    EXPECT_EQ(tr[1][1].identificativo, 13);
+    const auto d0 = tr.dettagli(1, 0);
+    EXPECT_EQ(d0.Modello, "bus\tgrande");
+    EXPECT_EQ(d0.Corsia, 2);
+    EXPECT_TRUE(d0.incidentato);
+    EXPECT_EQ(d0.Guidatore, "none");
+    EXPECT_EQ(d0.Aggressivita, 0.0); // the Latin-1 "à" does not match
+    EXPECT_EQ(tr.dettagli(1, 1).Corsia, -1);
+    EXPECT_FALSE(tr.dettagli(1, 1).incidentato);
+    EXPECT_TRUE(tr.haDettaglio(core::Dettaglio::Modello));
+    EXPECT_TRUE(tr.haDettaglio(core::Dettaglio::Corsia));
+    EXPECT_FALSE(tr.haDettaglio(core::Dettaglio::Guidatore));
+    EXPECT_FALSE(tr.haDettaglio(core::Dettaglio::Aggressivita));
+
+    core::Modello utf8;
+    carica(utf8, file("istante\tidentificativo\tAggressivit\xC3\xA0", {"1\t1\t0,75"}));
+    EXPECT_EQ(utf8.traiettorie.dettagli(1, 0).Aggressivita, 0.75);
+}
+
+TEST(CaricaCorvina, KeyIsTheIdentifierTextAsWritten)
+{
+    core::Modello m;
+    carica(m, file("istante\tidentificativo", {"1\t007", "1\t\"8\""}));
+    EXPECT_EQ(m.traiettorie.chiave(1, 0), "007");
+    EXPECT_EQ(m.traiettorie[1][0].identificativo, 7);
+    EXPECT_EQ(m.traiettorie.chiave(1, 1), "8");
+}
+
+TEST(CaricaCorvina, LineEndsAndByteOrderMark)
+{
+    const struct {
+        const char* nome;
+        std::string testo;
+    } casi[] = {
+        {"CR LF", file(kIntestazione, {riga("0", "1"), riga("0,5", "2")}, "\r\n")},
+        {"LF", file(kIntestazione, {riga("0", "1"), riga("0,5", "2")}, "\n")},
+        {"CR", file(kIntestazione, {riga("0", "1"), riga("0,5", "2")}, "\r")},
+        {"BOM", "\xEF\xBB\xBF" + file(kIntestazione, {riga("0", "1"), riga("0,5", "2")})},
+        {"no final break",
+         "t\r\n" + kIntestazione + "\r\nu\r\n" + riga("0", "1") + "\r\n" + riga("0,5", "2")},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        core::Modello m;
+        carica(m, c.testo);
+        controllaIstanti(m.traiettorie, {{0, 1}, {0.5, 1}});
+        EXPECT_EQ(m.traiettorie.chiave(1, 0), "2");
+        EXPECT_EQ(m.traiettorie[1][0].Velocita, 50.5);
+    }
+}
+
+TEST(CaricaCorvina, FixtureWithBomAndCrLf)
+{
+    core::Modello m;
+    const auto esito =
+        core::CaricaTraiettorieCorvina(m, fs::path(SONNAMBULO_TEST_DATA) / "corvina" / "bom_crlf.txt");
+    controllaIstanti(m.traiettorie, {{0, 1, true}, {0.5, 2}, {1.0, 1}});
+    EXPECT_EQ(m.NomeDelFile, "bom_crlf");
+    EXPECT_EQ(m.traiettorie[1][1].Velocita, 12.25);
+    EXPECT_EQ(m.traiettorie.dettagli(1, 1).Modello, "bus");
+    EXPECT_EQ(esito.avvisoIntervallo, "");
+}
+
+TEST(CaricaCorvina, RowFailuresNameLineAndColumn)
+{
+    const struct {
+        const char* nome;
+        std::vector<std::string> righe;
+        long riga, colonna;
+        const char* testo;   // part of the message
+        std::size_t istanti; // instants left in the table
+    } casi[] = {
+        {"bad real",
+         {riga("0", "1"), riga("0,5", "2"), "1\t3\t5O,5\t4\t2\t0\t1\t1\t1\t1\t1\t1\t1\t1"},
+         6,
+         3,
+         "'5O,5'",
+         2},
+        {"bad integer", {riga("0", "1"), riga("0,5", "x2")}, 5, 2, "'x2'", 1},
+        {"too few cells", {riga("0", "1"), "0,5\t2\t50\t4\t2"}, 5, 6, "Vehicle_RotationAngle", 1},
+        {"blank line", {riga("0", "1"), riga("0,5", "1"), "", riga("1", "1")}, 6, 1, "empty", 2},
+        {"bad first time", {riga("0", "1"), riga("abc", "1")}, 5, 1, "'abc'", 0},
+        {"bad line after leading instants", {riga("1", "1,5"), riga("1,5", "1")}, 4, 2, "'1,5'", 2},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        core::Modello m;
+        try {
+            carica(m, file(kIntestazione, c.righe));
+            ADD_FAILURE() << "no error";
+        } catch (const core::Error& e) {
+            EXPECT_EQ(e.file(), "prova.txt");
+            EXPECT_EQ(e.line(), c.riga);
+            EXPECT_EQ(e.column(), c.colonna);
+            EXPECT_NE(e.message().find(c.testo), std::string::npos) << e.message();
+        }
+        EXPECT_EQ(m.traiettorie.size(), c.istanti);
+        for (std::size_t k = 0; k < m.traiettorie.size(); ++k)
+            EXPECT_GE(m.traiettorie.conta(k), 1u); // placeholders completed
+    }
+}
+
+TEST(CaricaCorvina, FileFailures)
+{
+    const struct {
+        const char* nome;
+        std::string testo;
+        long riga;
+        const char* testoErrore;
+    } casi[] = {
+        {"only a title", "TABELLA\r\n", 2, "header"},
+        {"no data line", "TABELLA\r\n" + kIntestazione + "\r\n[s]\r\n", 4, "no data line"},
+        {"no istante column", file("identificativo\tVelocit\xC3\xA0", {"1\t10"}), 2, "istante"},
+        {"times never rise", file(kIntestazione, {riga("-2", "1"), riga("-1", "1"), riga("0", "1")}), 0,
+         "cannot be laid out"},
+        {"all times zero", file(kIntestazione, {riga("0", "1"), riga("0", "2")}), 0, "cannot be laid out"},
+        {"tiny step then huge time",
+         file(kIntestazione, {riga("0", "1"), riga("1E-9", "1"), riga("1000", "1")}), 6, "instants"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        core::Modello m;
+        carica(m, file(kIntestazione, {riga("1", "1")})); // an earlier dataset
+        try {
+            carica(m, c.testo);
+            ADD_FAILURE() << "no error";
+        } catch (const core::Error& e) {
+            EXPECT_EQ(e.line(), c.riga);
+            EXPECT_NE(e.message().find(c.testoErrore), std::string::npos) << e.message();
+        }
+        if (std::string(c.nome) != "tiny step then huge time") {
+            EXPECT_TRUE(m.traiettorie.empty());
+        }
+    }
+}
+
+class CartellaTemporanea : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() / (std::string("sonnambulo_corvina_") + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path scrivi(const std::string& nome, const std::string& testo) const
+    {
+        std::ofstream(dir_ / nome, std::ios::binary) << testo;
+        return dir_ / nome;
+    }
+    fs::path dir_;
+};
+
+TEST_F(CartellaTemporanea, MissingIdentifierColumn)
+{
+    const fs::path p = scrivi("senza_id.txt", file("istante\tVelocit\xC3\xA0", {"0\t10"}));
+    scrivi("altro.txt", "");
+    core::Modello m;
+    carica(m, file(kIntestazione, {riga("1", "1")}));
+    try {
+        core::CaricaTraiettorieCorvina(m, p);
+        ADD_FAILURE() << "no error";
+    } catch (const core::Error& e) {
+        EXPECT_EQ(e.message(), core::kMessaggioColonneMancanti);
+    }
+    EXPECT_TRUE(m.traiettorie.empty());
+    EXPECT_EQ(m.NomeDelFile, "senza_id");
+    EXPECT_EQ(m.CartellaDelFile, dir_.string());
+    EXPECT_EQ(m.Lista_File, (std::vector<std::string>{"altro.txt", "senza_id.txt"}));
+    EXPECT_EQ(m.formato.decimalSeparator, ',');
+}
+
+TEST_F(CartellaTemporanea, FolderAndFileList)
+{
+    scrivi("b.txt", "");
+    scrivi("C.TXT", "");
+    scrivi("c.csv", "");
+    scrivi("txt", "");
+    fs::create_directories(dir_ / "d.txt");
+    const fs::path p = scrivi("a.txt", file(kIntestazione, {riga("0", "1"), riga("0,5", "1")}));
+    EXPECT_EQ(core::CaricaListaFile(dir_, "*.txt"), (std::vector<std::string>{"a.txt", "b.txt", "d.txt"}));
+    EXPECT_EQ(core::CaricaListaFile(dir_, "*.csv"), (std::vector<std::string>{"c.csv"}));
+
+    core::Modello m;
+    core::CaricaTraiettorieCorvina(m, p);
+    EXPECT_EQ(m.NomeDelFile, "a");
+    EXPECT_EQ(m.CartellaDelFile, dir_.string());
+    EXPECT_EQ(m.Lista_File, (std::vector<std::string>{"a.txt", "b.txt", "d.txt"}));
+    EXPECT_EQ(m.traiettorie.size(), 2u);
+
+    // A combined multiple run keeps the folder and the list of the run.
+    core::Modello multipla;
+    multipla.AnalisiMultipla = true;
+    multipla.CartellaDelFile = "altrove";
+    multipla.Lista_File = {"x.txt"};
+    core::CaricaTraiettorieCorvina(multipla, p);
+    EXPECT_EQ(multipla.CartellaDelFile, "altrove");
+    EXPECT_EQ(multipla.Lista_File, (std::vector<std::string>{"x.txt"}));
+    EXPECT_EQ(multipla.NomeDelFile, "a");
+
+    multipla.impostazioni.AnalizzaFileSingolarmente = true;
+    core::CaricaTraiettorieCorvina(multipla, p);
+    EXPECT_EQ(multipla.CartellaDelFile, dir_.string());
+}
+
+TEST(CaricaCorvina, NomeDelFile)
+{
+    const struct {
+        const char* percorso;
+        const char* nome;
+    } casi[] = {
+        {"/dati/prova/incrocio.txt", "incrocio"},
+        {"incrocio_seed101.txt", "incrocio_seed101"},
+        {"/dati/abc", ""},
+        {"/dati/abcd", ""},
+        {"/dati/x.csv", "x"},
+        {"/dati/caff\xC3\xA8.txt", "caff\xC3\xA8"},
+        {"/dati/\xC3\xA0"
+         "bcd",
+         ""},
+        {"/dati/\xC3\xA0"
+         "bcde",
+         "\xC3\xA0"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.percorso);
+        EXPECT_EQ(core::nomeDelFile(c.percorso), c.nome);
+    }
+}
+
+TEST(CaricaCorvina, ReportsProgress)
+{
+    struct Registra : core::Feedback {
+        std::vector<std::pair<std::int64_t, std::int64_t>> chiamate;
+        void progress(std::int64_t done, std::int64_t total) override { chiamate.emplace_back(done, total); }
+    } feedback;
+    const std::string testo = file(kIntestazione, {riga("0", "1"), riga("0,5", "1")});
+    std::istringstream in(testo);
+    core::Modello m;
+    core::CaricaTraiettorieCorvina(m, in, "prova.txt", feedback);
+    ASSERT_FALSE(feedback.chiamate.empty());
+    const auto totale = static_cast<std::int64_t>(testo.size());
+    EXPECT_EQ(feedback.chiamate.back(), std::make_pair(totale, totale));
+}
+
+TEST(CaricaCorvina, BundledSample)
+{
+    core::Modello m;
+    const auto esito =
+        core::CaricaTraiettorieCorvina(m, fs::path(SONNAMBULO_SAMPLES) / "incrocio" / "incrocio.txt");
+    const auto& tr = m.traiettorie;
+    ASSERT_EQ(tr.size(), 241u);
+    EXPECT_EQ(m.dtFile, 0.5);
+    EXPECT_EQ(esito.avvisoIntervallo, "");
+    EXPECT_EQ(m.NomeDelFile, "incrocio");
+    EXPECT_EQ(tr.osservazioni(), 7292u); // every data line, no placeholder
+    EXPECT_EQ(tr[240][0].istante, 120.0);
+
+    // First line: 0  1 ... car 5 x 1.8 heading 180 with corner [0] at (226,401; 214,3).
+    const core::Veicolo& v = tr[0][0];
+    EXPECT_EQ(tr.chiave(0, 0), "1");
+    EXPECT_EQ(v.Velocita, 0.0);
+    EXPECT_EQ(v.VeicoloDisegno_Angolo, 180.0);
+    EXPECT_EQ(v.VeicoloDisegno_Vettore_Spigoli[0], (core::TPointF{226.401f, 214.3f}));
+    EXPECT_EQ(v.VeicoloDisegno_Spigolo_Min, (core::TPointF{221.401f, 214.3f}));
+    EXPECT_DOUBLE_EQ(v.Peso, 1350.0);
+    EXPECT_EQ(tr.dettagli(0, 0).Modello, "car");
+    EXPECT_EQ(tr.dettagli(0, 0).Guidatore, "Krauss");
+
+    // Last line: the 12 m bus 93, heavy-vehicle mass.
+    const auto ultimo = tr[240];
+    const core::Veicolo& bus = ultimo[ultimo.size() - 1];
+    EXPECT_EQ(tr.chiave(bus), "93");
+    EXPECT_DOUBLE_EQ(bus.Velocita, 44.93916);
+    EXPECT_DOUBLE_EQ(bus.Peso, 43200.0);
+    EXPECT_GT(m.AreaLavoroX, 10.0);
+    EXPECT_GT(m.AreaLavoroY, 20.0);
+}
+
+TEST(LettoreRighe, LinesAcrossBlocks)
+{
+    // Small blocks put line breaks, CR LF pairs and long lines across block boundaries.
+    const std::string lunga(40, 'x');
+    const std::string testo = "\xEF\xBB\xBF"
+                              "abc\r\n" +
+                              lunga + "\r\n\r\nd\re\nfghijklmnopq\r\n\r" + lunga;
+    const std::vector<std::string> attese = {"abc", lunga, "", "d", "e", "fghijklmnopq", "", lunga};
+    for (std::size_t blocco : {16u, 17u, 18u, 19u, 23u, 1024u}) {
+        SCOPED_TRACE(blocco);
+        std::istringstream in(testo);
+        core::detail::LettoreRighe r(in, blocco);
+        std::vector<std::string> righe;
+        std::string_view riga;
+        while (r.prossima(riga))
+            righe.emplace_back(riga);
+        EXPECT_EQ(righe, attese);
+        EXPECT_EQ(r.numero(), 8);
+        EXPECT_EQ(r.consumati(), static_cast<std::int64_t>(testo.size()));
+    }
+}
+
+TEST(LettoreRighe, CellsOfALine)
+{
+    const struct {
+        const char* riga;
+        std::vector<std::string> celle;
+    } casi[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\t\tb\t", {"a", "", "b", ""}},
+        {"\t", {"", ""}},
+        {"\"x\ty\"\tz", {"x\ty", "z"}},
+        {"\"a\"\"b\"", {"a\"b"}},
+        {"\"ab\"cd\te", {"ab", "cd", "e"}},
+        {"\"open", {"open"}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.riga);
+        core::detail::CelleRiga celle(c.riga);
+        std::vector<std::string> lette;
+        std::string_view cella;
+        while (celle.prossima(cella))
+            lette.emplace_back(cella);
+        EXPECT_EQ(lette, c.celle);
+    }
+}
+
+TEST(LettoreRighe, FastRealsMatchTheGeneralConversion)
+{
+    core::NumberFormat f;
+    f.setDecimalSeparator(',');
+    std::mt19937_64 rng(42);
+    std::vector<std::string> testi = {"0",
+                                      "-0",
+                                      "0,1",
+                                      "1234567,1234567",
+                                      "9007199254740993",
+                                      "9007199254740992",
+                                      "5,",
+                                      ",5",
+                                      "1E3",
+                                      "1.5",
+                                      " 2",
+                                      "-",
+                                      "",
+                                      "0,30000000000000004",
+                                      "123456789012345678901",
+                                      "0,0000000000000000000001"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string s = (rng() % 4 == 0) ? "-" : "";
+        s += std::to_string(rng() % 100000000);
+        if (rng() % 3)
+            s += "," + std::to_string(rng() % 10000000000ull).substr(0, 1 + rng() % 10);
+        testi.push_back(s);
+    }
+    for (const auto& s : testi) {
+        SCOPED_TRACE(s);
+        double veloce = 0.0, generale = 0.0;
+        const bool a = core::detail::leggiReale(s, f, veloce);
+        const bool b = f.tryToDouble(s, generale);
+        ASSERT_EQ(a, b);
+        if (a) {
+            ASSERT_EQ(std::signbit(veloce), std::signbit(generale));
+            ASSERT_EQ(veloce, generale);
+        }
+        std::int32_t n1 = 0, n2 = 0;
+        ASSERT_EQ(core::detail::leggiIntero(s, f, n1), f.tryToInt(s, n2));
+        ASSERT_EQ(n1, n2);
+    }
+}
+
+} // namespace
