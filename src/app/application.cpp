@@ -5,7 +5,7 @@
 Application::Application(bool mostraSplash)
     : modello_(std::make_unique<core::Modello>()), menu_(std::make_unique<TMenuGEN>(*modello_, mostraSplash))
 {
-    finestre_ = creaFinestreStrumenti(menu_.get());
+    finestre_ = creaFinestreStrumenti(menu_.get(), *modello_);
     menu_->collegaFinestre(finestre_);
 }
 

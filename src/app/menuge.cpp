@@ -17,13 +17,17 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "console.h"
 #include "feedbackfinestra.h"
+#include "finestrascalalegenda.h"
 #include "informazioni.h"
 #include "logo.h"
 #include "mapview.h"
+#include "ospitefinestra.h"
+#include "segnaleacustico.h"
 #include "tabellacollisioni.h"
 
 #include "analysis/scalalegenda.h"
@@ -41,6 +45,8 @@ constexpr int kLarghezzaListaFile = 105;
 constexpr int kLarghezzaPannelloDestro = 354;
 constexpr int kAltezzaConsole = 212;
 constexpr int kAltezzaTabella = 60;
+/// How often the maps are copied to the screen while an analysis draws them.
+constexpr int kIntervalloMappeMs = 150;
 
 /// The surface a scroll box scrolls: the stacked map images and the legend above them. It is at
 /// least as large as the maps, and fills the scroll box when they are smaller.
@@ -148,6 +154,7 @@ TMenuGEN::TMenuGEN(core::Modello& modello, bool mostraSplash, QWidget* parent)
         mostraMessaggio(this, testo, icona);
     };
     apriIndirizzo = [](const QUrl& indirizzo) { return QDesktopServices::openUrl(indirizzo); };
+    segnaleCompletamento = [] { suonaSegnaleCompletamento(); };
 
     auto* centrale = new QWidget(this);
     auto* colonna = new QVBoxLayout(centrale);
@@ -159,6 +166,15 @@ TMenuGEN::TMenuGEN(core::Modello& modello, bool mostraSplash, QWidget* parent)
     creaComandi();
 
     feedback_ = new FeedbackFinestra(barra, FermaAnalisi_CHK, Console_TXT, this);
+    // Ticking the box stops the scan through the feedback at once; the model's flag keeps every
+    // later dataset of a multiple run short even if the box is unticked again.
+    connect(FermaAnalisi_CHK, &QCheckBox::toggled, this, [this](bool spuntata) {
+        if (spuntata)
+            modello_.fermaAnalisi = true;
+    });
+    timerMappe_ = new QTimer(this);
+    timerMappe_->setInterval(kIntervalloMappeMs);
+    connect(timerMappe_, &QTimer::timeout, this, &TMenuGEN::aggiornaMappe);
 
     modello_.AnalisiMultipla = false;
     core::impostaScalaPredefinita(modello_);
@@ -182,7 +198,13 @@ TMenuGEN::TMenuGEN(core::Modello& modello, bool mostraSplash, QWidget* parent)
 
 TMenuGEN::~TMenuGEN()
 {
-    // A load still running writes into the model, which outlives this window only briefly.
+    // A load or an analysis still running writes into the model, which outlives this window only
+    // briefly: stop what can be stopped, then wait.
+    if (ospite_) {
+        ospite_->interrompi();
+        modello_.fermaAnalisi = true;
+        FermaAnalisi_CHK->setChecked(true);
+    }
     if (lavoro_) {
         lavoro_->wait();
         delete lavoro_;
@@ -193,6 +215,10 @@ TMenuGEN::~TMenuGEN()
 void TMenuGEN::collegaFinestre(const FinestreStrumenti& finestre)
 {
     finestre_ = finestre;
+    if (finestre_.ScalaLegenda)
+        finestre_.ScalaLegenda->messaggio = [this](const QString& testo, QMessageBox::Icon icona) {
+            messaggio(testo, icona);
+        };
 }
 
 void TMenuGEN::creaBarraImpostazioni()

@@ -11,6 +11,7 @@
 #include "toolwindows.h"
 
 #include "io/caricacorvina.h"
+#include "mappecollisioni.h"
 #include "model/modello.h"
 
 class QAction;
@@ -23,9 +24,11 @@ class QProgressBar;
 class QScrollArea;
 class QTableView;
 class QThread;
+class QTimer;
 class ConsoleEdit;
 class FeedbackFinestra;
 class MapView;
+class OspiteFinestra;
 class TabellaCollisioniModel;
 
 /// The main window: settings, options, the two collision maps, the console, the results table
@@ -63,6 +66,9 @@ public:
     std::function<void(const QString& testo, QMessageBox::Icon icona)> messaggio;
     /// Opens a web address with the desktop's default handler.
     std::function<bool(const QUrl& indirizzo)> apriIndirizzo;
+    /// Marks the end of a stage of an analysis command; the default plays the completion tones
+    /// where the system can sound them. Called on the user-interface thread.
+    std::function<void()> segnaleCompletamento;
 
     // ----- file dialogs, as the commands leave them -----
     DialogoFile DialogoApri;
@@ -75,8 +81,17 @@ public:
     /// `impostaCaricamentoInBackground(false)`; `traiettorieCaricate` is emitted at the end either way.
     void caricaTraiettorieCorvina(const QString& percorso);
     void impostaCaricamentoInBackground(bool inBackground) { caricamentoInBackground_ = inBackground; }
-    /// True while a load runs; the commands that read or replace the dataset are disabled meanwhile.
+    /// True while a load or an analysis runs; the commands that read or replace the dataset are
+    /// disabled meanwhile.
     bool occupato() const { return occupato_; }
+    /// True while an analysis command runs (on its own thread).
+    bool analisiInCorso() const { return ospite_ != nullptr; }
+
+    /// The two collision maps and their legends, drawn by the analysis and the network loader.
+    const render::MappeCollisioni& mappe() const { return mappe_; }
+    /// Copies the maps and legends into their controls when they changed since the last copy;
+    /// runs on a timer while an analysis goes on, and after every step that draws.
+    void aggiornaMappe();
 
     /// The feedback that moves `barra`, listens to "Stop analysis" and writes to the console.
     FeedbackFinestra& feedback() { return *feedback_; }
@@ -139,11 +154,17 @@ public:
 signals:
     /// A trajectory load has ended; `riuscito` is false when it stopped on an error.
     void traiettorieCaricate(bool riuscito);
+    /// An analysis command has ended, its results shown; `riuscita` is false when it stopped on
+    /// an error (already shown to the user).
+    void analisiConclusa(bool riuscita);
 
 public slots:
     void CaricaTraiettorie_CORVINA_MENClick();
     void Carica_Ostacoli_MENClick();
     void CaricaTraiettorie_SSAM_MENClick();
+    void CambiaScalaLegenda_MENClick();
+    void Analisi_singola_MENClick();
+    void Analisi_multipla_MENClick();
     void Animazione_MENClick();
     void Frequenze_MENClick();
     void Dettaglio_Aree_MENClick();
@@ -155,13 +176,19 @@ public slots:
     void Mostra_Aree_VettoreVelocita_Media_MENClick();
     void Mostra_Aree_Morti_MENClick();
     void Mostra_Aree_Feriti_MENClick();
+    void SalvaRisultati_MENClick();
+    void SalvaImmagini_MENClick();
+    void SalvaTabellaCollisioniSingole_MENClick();
     void Informazioni_MENClick();
     void SignificatoRisultati_MENClick();
     void VideoGuida_MENClick();
 
 private:
     struct EsitoLavoro;
+    struct EsitoAnalisi;
     struct VoceMenu;
+    /// The body of an analysis command, run on the worker thread.
+    using CorpoAnalisi = std::function<void(OspiteFinestra& ospite, core::Feedback& feedback)>;
     static const VoceMenu kVociMenu[];
 
     void creaComandi();
@@ -172,6 +199,12 @@ private:
     void concludiCaricamento(const EsitoLavoro& esito);
     void caricaRete(const QString& percorso);
     void caricaTraiettorieSsam(const QString& percorso);
+    void avviaAnalisi(CorpoAnalisi corpo, bool mostraAreeAllaFine);
+    void concludiAnalisi(const EsitoAnalisi& esito, bool mostraAreeAllaFine);
+    void dimensionaMappe(QSizeF dimensione);
+    /// Proposes `NomeDelFile` + `parte` + the distraction time's text in the save dialog, set up for
+    /// `schema` and `filtro`; returns the chosen path, empty when cancelled.
+    QString scegliFileDaSalvare(const QString& schema, const QString& filtro, const QString& parte);
     void mostraFinestra(QWidget* finestra);
     void mostraErrore(const QString& testo);
 
@@ -180,6 +213,10 @@ private:
     FeedbackFinestra* feedback_ = nullptr;
     TabellaCollisioniModel* modelloTabella_ = nullptr;
     QThread* lavoro_ = nullptr;
+    render::MappeCollisioni mappe_;
+    std::unique_ptr<OspiteFinestra> ospite_;
+    QTimer* timerMappe_ = nullptr;
+    std::uint64_t versioneMostrata_ = 0;
     bool caricamentoInBackground_ = true;
     bool occupato_ = false;
 };

@@ -3,7 +3,6 @@
 #include <exception>
 
 #include <QAction>
-#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -16,6 +15,7 @@
 #include "informazioni.h"
 #include "mapview.h"
 #include "menuge.h"
+#include "percorsi.h"
 #include "significatorisultati.h"
 
 #include "io/caricaostacoli.h"
@@ -36,7 +36,7 @@ struct TMenuGEN::VoceMenu {
     Genere genere;
     bool spuntata;     ///< option items: ticked at start-up
     bool disponibile;  ///< the command's feature is built; false keeps the item disabled
-    bool usaIlDataset; ///< reads or replaces the dataset: disabled while a load runs
+    bool usaIlDataset; ///< reads or writes the model: disabled while a load or an analysis runs
     bool separatore;   ///< preceded by a separator line
 };
 
@@ -48,7 +48,7 @@ const TMenuGEN::VoceMenu TMenuGEN::kVociMenu[] = {
      &TMenuGEN::CaricaTraiettorie_CORVINA_MEN, &TMenuGEN::CaricaTraiettorie_CORVINA_MENClick,
      VoceMenu::Comando, false, true, true, false},
     {"Main", "Carica_Ostacoli_MEN", "Open CORVINA network", &TMenuGEN::Carica_Ostacoli_MEN,
-     &TMenuGEN::Carica_Ostacoli_MENClick, VoceMenu::Comando, false, false, true, false},
+     &TMenuGEN::Carica_Ostacoli_MENClick, VoceMenu::Comando, false, true, true, false},
     {"Main", "CaricaTraiettorie_SSAM_MEN", "Open SSAM trajectories", &TMenuGEN::CaricaTraiettorie_SSAM_MEN,
      &TMenuGEN::CaricaTraiettorie_SSAM_MENClick, VoceMenu::Comando, false, false, true, false},
 
@@ -60,13 +60,14 @@ const TMenuGEN::VoceMenu TMenuGEN::kVociMenu[] = {
      VoceMenu::Opzione, false, true, false, false},
     {"Options", "ValutaOccorrenze_CHK", "Analyze frequencies", &TMenuGEN::ValutaOccorrenze_CHK, nullptr,
      VoceMenu::Opzione, false, true, false, false},
-    {"Options", "CambiaScalaLegenda_MEN", "Change scale legend", &TMenuGEN::CambiaScalaLegenda_MEN, nullptr,
-     VoceMenu::Comando, false, false, false, true},
+    // The scale is read by a running analysis as it draws: it changes between runs only.
+    {"Options", "CambiaScalaLegenda_MEN", "Change scale legend", &TMenuGEN::CambiaScalaLegenda_MEN,
+     &TMenuGEN::CambiaScalaLegenda_MENClick, VoceMenu::Comando, false, true, true, true},
 
-    {"Analysis", "Analisi_singola_MEN", "Single dataset analysis", &TMenuGEN::Analisi_singola_MEN, nullptr,
-     VoceMenu::Comando, false, false, true, false},
+    {"Analysis", "Analisi_singola_MEN", "Single dataset analysis", &TMenuGEN::Analisi_singola_MEN,
+     &TMenuGEN::Analisi_singola_MENClick, VoceMenu::Comando, false, true, true, false},
     {"Analysis", "Analisi_multipla_MEN", "Multiple dataset analysis", &TMenuGEN::Analisi_multipla_MEN,
-     nullptr, VoceMenu::Comando, false, false, true, false},
+     &TMenuGEN::Analisi_multipla_MENClick, VoceMenu::Comando, false, true, true, false},
 
     {"Results", "Animazione_MEN", "Collision animation", &TMenuGEN::Animazione_MEN,
      &TMenuGEN::Animazione_MENClick, VoceMenu::Comando, false, false, true, false},
@@ -97,12 +98,13 @@ const TMenuGEN::VoceMenu TMenuGEN::kVociMenu[] = {
     {"Results", "Mostra_Aree_Feriti_MEN", "Dangerous areas (Number injured)",
      &TMenuGEN::Mostra_Aree_Feriti_MEN, &TMenuGEN::Mostra_Aree_Feriti_MENClick, VoceMenu::Comando, false,
      false, false, false},
-    {"Results", "SalvaRisultati_MEN", "Save results", &TMenuGEN::SalvaRisultati_MEN, nullptr,
-     VoceMenu::Comando, false, false, true, true},
-    {"Results", "SalvaImmagini_MEN", "Save images", &TMenuGEN::SalvaImmagini_MEN, nullptr, VoceMenu::Comando,
-     false, false, true, false},
+    {"Results", "SalvaRisultati_MEN", "Save results", &TMenuGEN::SalvaRisultati_MEN,
+     &TMenuGEN::SalvaRisultati_MENClick, VoceMenu::Comando, false, true, true, true},
+    {"Results", "SalvaImmagini_MEN", "Save images", &TMenuGEN::SalvaImmagini_MEN,
+     &TMenuGEN::SalvaImmagini_MENClick, VoceMenu::Comando, false, true, true, false},
     {"Results", "SalvaTabellaCollisioniSingole_MEN", "Save individual collisions table",
-     &TMenuGEN::SalvaTabellaCollisioniSingole_MEN, nullptr, VoceMenu::Comando, false, false, true, false},
+     &TMenuGEN::SalvaTabellaCollisioniSingole_MEN, &TMenuGEN::SalvaTabellaCollisioniSingole_MENClick,
+     VoceMenu::Comando, false, true, true, false},
 
     {"Help", "Informazioni_MEN", "Information", &TMenuGEN::Informazioni_MEN, &TMenuGEN::Informazioni_MENClick,
      VoceMenu::Comando, false, true, false, false},
@@ -111,19 +113,6 @@ const TMenuGEN::VoceMenu TMenuGEN::kVociMenu[] = {
     {"Help", "VideoGuida_MEN", "Tutorial", &TMenuGEN::VideoGuida_MEN, &TMenuGEN::VideoGuida_MENClick,
      VoceMenu::Comando, false, true, false, false},
 };
-
-namespace {
-
-std::filesystem::path percorsoNativo(const QString& percorso)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(percorso.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(percorso).toStdString());
-#endif
-}
-
-} // namespace
 
 void TMenuGEN::creaComandi()
 {
@@ -197,13 +186,20 @@ void TMenuGEN::CaricaTraiettorie_SSAM_MENClick()
 
 void TMenuGEN::caricaRete(const QString& percorso)
 {
-    // The network is small: it loads on this thread. Painting it on the two maps belongs to the
-    // network painters, which the menu item waits for before it is enabled.
+    // The network is small: it loads on this thread. A faulty line leaves the polygons read before
+    // it in the lists but draws nothing.
     try {
         core::CaricaOstacoli(modello_.rete, modello_.formato, percorsoNativo(percorso));
+        modello_.scala = modello_.formato.toDouble(scala_TXT->text().toStdString());
     } catch (const std::exception& e) {
         mostraErrore(QString::fromStdString(e.what()));
+        return;
     }
+    // New pictures at the working area's size, the network as their only content.
+    dimensionaMappe(QSizeF(modello_.AreaLavoroX * modello_.scala, modello_.AreaLavoroY * modello_.scala));
+    mappe_.prepara(modello_);
+    mappe_.disegnaRete(modello_.rete, modello_.scala);
+    aggiornaMappe();
 }
 
 void TMenuGEN::caricaTraiettorieSsam(const QString&)

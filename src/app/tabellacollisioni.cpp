@@ -12,9 +12,23 @@ TabellaCollisioniModel::TabellaCollisioniModel(const std::vector<core::RigaTabel
 {
 }
 
+void TabellaCollisioniModel::sospendi()
+{
+    beginResetModel();
+    sospeso_ = true;
+    endResetModel();
+}
+
+void TabellaCollisioniModel::riprendi()
+{
+    beginResetModel();
+    sospeso_ = false;
+    endResetModel();
+}
+
 int TabellaCollisioniModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(righe_.size());
+    return parent.isValid() || sospeso_ ? 0 : static_cast<int>(righe_.size());
 }
 
 int TabellaCollisioniModel::columnCount(const QModelIndex& parent) const
@@ -24,7 +38,7 @@ int TabellaCollisioniModel::columnCount(const QModelIndex& parent) const
 
 QVariant TabellaCollisioniModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= static_cast<int>(righe_.size()))
+    if (!index.isValid() || sospeso_ || index.row() >= static_cast<int>(righe_.size()))
         return {};
     if (role == Qt::DisplayRole)
         return QString::fromStdString(

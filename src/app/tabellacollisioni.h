@@ -10,8 +10,10 @@
 extern const std::array<int, 38> kLarghezzeTabella;
 
 /// The individual collisions table of the model (`Modello::tabella`) as seen by `Tabella_TXT`.
-/// The model reads the rows in place; whoever refills them wraps the change in
-/// `inizioAggiornamento()` / `fineAggiornamento()` so the view never reads a half-built table.
+/// The model reads the rows in place; whoever refills them on this thread wraps the change in
+/// `inizioAggiornamento()` / `fineAggiornamento()`. Work that refills them on another thread
+/// `sospendi()`s the model first (the view then shows no rows and reads nothing) and
+/// `riprendi()`s it when done.
 class TabellaCollisioniModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -20,6 +22,8 @@ public:
 
     void inizioAggiornamento() { beginResetModel(); }
     void fineAggiornamento() { endResetModel(); }
+    void sospendi();
+    void riprendi();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -28,4 +32,5 @@ public:
 
 private:
     const std::vector<core::RigaTabella>& righe_;
+    bool sospeso_ = false;
 };

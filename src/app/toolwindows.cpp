@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "finestrascalalegenda.h"
 #include "informazioni.h"
 
 FinestraProvvisoria::FinestraProvvisoria(const QString& nomeClasse, const QString& titolo, QSize dimensione,
@@ -19,7 +20,7 @@ FinestraProvvisoria::FinestraProvvisoria(const QString& nomeClasse, const QStrin
     }
 }
 
-FinestreStrumenti creaFinestreStrumenti(QWidget* principale)
+FinestreStrumenti creaFinestreStrumenti(QWidget* principale, core::Modello& modello)
 {
     const auto provvisoria = [principale](const char* classe, const char* titolo, QSize dimensione) {
         auto* finestra = new FinestraProvvisoria(QString::fromUtf8(classe), QString::fromUtf8(titolo),
@@ -34,7 +35,8 @@ FinestreStrumenti creaFinestreStrumenti(QWidget* principale)
     f.AreeDiEnergiaTotale = provvisoria("TAreeDiEnergiaTotale", "Aree di energia", {980, 590});
     f.Animazione = provvisoria("TAnimazione", "Animation", {420, 120});
     f.Frequenze = provvisoria("TFrequenze", "Frequenze", {900, 560});
-    f.ScalaLegenda = provvisoria("TScalaLegenda", "Legend scale", {116, 333});
+    f.ScalaLegenda = new TScalaLegenda(modello, principale);
+    f.ScalaLegenda->hide();
     f.AreeDiEnergiaMedia = provvisoria("TAreeDiEnergiaMedia", "Aree con energia media", {980, 590});
     f.AreeDiCollisione = provvisoria("TAreeDiCollisione", "Areee di collisione", {980, 590});
     f.AreeDiEnergiaMax = provvisoria("TAreeDiEnergiaMax", "Aree con energia massima", {980, 590});

@@ -5,6 +5,11 @@
 #include <QWidget>
 
 class Tinformazioni;
+class TScalaLegenda;
+
+namespace core {
+struct Modello;
+}
 
 /// A tool window whose content is not built yet: an empty window with its caption and size,
 /// named after the window class it stands for, so that the menu can already show it.
@@ -23,7 +28,7 @@ struct FinestreStrumenti {
     QWidget* AreeDiEnergiaTotale = nullptr;
     QWidget* Animazione = nullptr;
     QWidget* Frequenze = nullptr;
-    QWidget* ScalaLegenda = nullptr;
+    TScalaLegenda* ScalaLegenda = nullptr;
     QWidget* AreeDiEnergiaMedia = nullptr;
     QWidget* AreeDiCollisione = nullptr;
     QWidget* AreeDiEnergiaMax = nullptr;
@@ -36,5 +41,5 @@ struct FinestreStrumenti {
 };
 
 /// Creates the information window and the thirteen tool windows, in start-up order, hidden,
-/// owned by `principale` (they close with it).
-FinestreStrumenti creaFinestreStrumenti(QWidget* principale);
+/// owned by `principale` (they close with it); the windows that work on the model get `modello`.
+FinestreStrumenti creaFinestreStrumenti(QWidget* principale, core::Modello& modello);

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -453,6 +455,342 @@ TEST_F(CartellaTemporanea, FolderAndFileList)
     EXPECT_EQ(multipla.CartellaDelFile, dir_.string());
 }
 
+/// Every field of the details, one per line, numbers in full precision: two sets of details
+/// compare equal exactly when these texts do, and a difference names the field.
+std::string descrivi(const core::VeicoloDettagli& d)
+{
+    std::string s;
+    auto n = [&](const char* nome, double v) {
+        char testo[64];
+        std::snprintf(testo, sizeof testo, "%s=%.17g\n", nome, v);
+        s += testo;
+    };
+    auto t = [&](const char* nome, const std::string& v) { s += std::string(nome) + "='" + v + "'\n"; };
+    n("NumeroPercorso", d.NumeroPercorso);
+    n("NumeroVeicolo", d.NumeroVeicolo);
+    n("TipoDiFlotta", d.TipoDiFlotta);
+    n("Arco_NodoIniziale", d.Arco_NodoIniziale);
+    n("Arco_NodoFinale", d.Arco_NodoFinale);
+    n("Corsia", d.Corsia);
+    n("Percorso_NodoIniziale", d.Percorso_NodoIniziale);
+    n("Percorso_NodoFinale", d.Percorso_NodoFinale);
+    n("Percorso_NodoAttuale", d.Percorso_NodoAttuale);
+    n("NumeroDiSorpassi", d.NumeroDiSorpassi);
+    n("Accelerazione", d.Accelerazione);
+    n("SpazioPercorso", d.SpazioPercorso);
+    n("SpazioPrecedente", d.SpazioPrecedente);
+    n("FattoreAderenza", d.FattoreAderenza);
+    n("SpazioInDT", d.SpazioInDT);
+    n("distanza_sicurezza", d.distanza_sicurezza);
+    n("AccelMax", d.AccelMax);
+    n("DecelMax", d.DecelMax);
+    n("VelocitaMax", d.VelocitaMax);
+    n("Lunghezza", d.Lunghezza);
+    n("Larghezza", d.Larghezza);
+    n("CO2", d.CO2);
+    n("ConsumoBase", d.ConsumoBase);
+    n("Altezza", d.Altezza);
+    n("Aggressivita", d.Aggressivita);
+    n("TempoDaFermo", d.TempoDaFermo);
+    n("incidentato", d.incidentato);
+    n("InSorpasso", d.InSorpasso);
+    t("Modello", d.Modello);
+    t("Guidatore", d.Guidatore);
+    t("distanza_veicoli", d.distanza_veicoli);
+    n("distanza_inserimento", d.distanza_inserimento);
+    n("distanza_sorpasso", d.distanza_sorpasso);
+    n("GNSS_X", d.GNSS_X);
+    n("GNSS_Y", d.GNSS_Y);
+    n("GNSS_Accuratezza", d.GNSS_Accuratezza);
+    n("GNSS_Distanza", d.GNSS_Distanza);
+    n("GNSS_Angolo", d.GNSS_Angolo);
+    n("GNSS", d.GNSS);
+    return s;
+}
+
+/// A file with every detail column, an ignored one, and cells that differ by column and vehicle:
+/// vehicles 1 to 3 at 0 and 0.5 s, nothing at 1 s, vehicle 2 again at 1.5 s.
+std::string fileCompleto(const std::string& eol)
+{
+    enum Tipo { Intero, Reale, Booleano, Testo };
+    const std::vector<std::pair<std::string, Tipo>> colonne = {{"Percorso", Intero},
+                                                               {"Veicolo", Intero},
+                                                               {"Arco_Nodo_Iniziale", Intero},
+                                                               {"Arco_Nodo_Finale", Intero},
+                                                               {"Corsia", Intero},
+                                                               {"Percorso_Nodo_Iniziale", Intero},
+                                                               {"Percorso_Nodo_Finale", Intero},
+                                                               {"Nodo_attuale", Intero},
+                                                               {"In_sorpasso", Booleano},
+                                                               {"Numero_di_sorpassi", Intero},
+                                                               {"incidentato", Booleano},
+                                                               {"Guidatore", Testo},
+                                                               {"Aggressivit\xC3\xA0", Reale},
+                                                               {"Tipo_di_flotta", Intero},
+                                                               {"Modello", Testo},
+                                                               {"Accelerazione", Reale},
+                                                               {"Consumo", Reale},
+                                                               {"Spazio_percorso", Reale},
+                                                               {"Spazio_precedente", Reale},
+                                                               {"Spazio_in_DT", Reale},
+                                                               {"Fattore_di_aderenza", Reale},
+                                                               {"distanza_fra_veicoli", Testo},
+                                                               {"distanza_di_sicurezza", Reale},
+                                                               {"Accelerazione_Max", Reale},
+                                                               {"Decelerazione_Max", Reale},
+                                                               {"Velocit\xC3\xA0_Max", Reale},
+                                                               {"Lunghezza", Reale},
+                                                               {"Larghezza", Reale},
+                                                               {"Altezza", Reale},
+                                                               {"Emissioni", Reale},
+                                                               {"Consumo_base", Reale},
+                                                               {"Tempo_da_fermo", Reale},
+                                                               {"distanza_di_sorpasso", Reale},
+                                                               {"distanza_di_inserimento", Reale},
+                                                               {"GNSS", Booleano},
+                                                               {"GNSS_X", Reale},
+                                                               {"GNSS_Y", Reale},
+                                                               {"GNSS_Accuratezza", Reale},
+                                                               {"GNSS_Errore_Distanza", Reale},
+                                                               {"GNSS_Errore_Angolo", Reale}};
+    std::string intestazione = kIntestazione;
+    for (const auto& [nome, tipo] : colonne)
+        intestazione += "\t" + nome;
+    std::vector<std::string> righe;
+    auto aggiungi = [&](const std::string& t, int id) {
+        std::string r = riga(t, std::to_string(id));
+        for (std::size_t c = 0; c < colonne.size(); ++c) {
+            const std::string n = std::to_string(id * 100 + static_cast<int>(c));
+            const std::string& nome = colonne[c].first;
+            switch (colonne[c].second) {
+            case Intero:
+                r += "\t" + (c % 2 ? "-" + n : n);
+                break;
+            case Reale:
+                r += "\t" + n + "," + std::to_string(id) + "5";
+                break;
+            case Booleano:
+                r += "\t" + std::string((id + c) % 3 == 0 ? "TRUE" : (id + c) % 3 == 1 ? "0" : "2,5");
+                break;
+            case Testo:
+                if (nome == "Modello")
+                    r += id == 2 ? "\t\"bus \"\"G\"\"\t2\"" : "\tcar";
+                else if (nome == "Guidatore")
+                    r += id == 3 ? "\t\"\"" : "\tKrauss " + std::to_string(id);
+                else
+                    r += "\t1;" + n;
+                break;
+            }
+        }
+        righe.push_back(r);
+    };
+    for (const char* t : {"0", "0,5"})
+        for (int id = 1; id <= 3; ++id)
+            aggiungi(t, id);
+    aggiungi("1,5", 2);
+    return file(intestazione, righe, eol);
+}
+
+TEST_F(CartellaTemporanea, DetailsAreReadBackFromTheFile)
+{
+    const struct {
+        const char* nome;
+        std::string testo;
+    } casi[] = {
+        {"CR LF", fileCompleto("\r\n")},
+        {"LF", fileCompleto("\n")},
+        {"CR", fileCompleto("\r")},
+        {"BOM", "\xEF\xBB\xBF" + fileCompleto("\r\n")},
+        {"no final break", fileCompleto("\n").substr(0, fileCompleto("\n").size() - 1)},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const fs::path p = scrivi("completo.txt", c.testo);
+        core::Modello m;
+        core::CaricaTraiettorieCorvina(m, p);
+        core::Modello inMemoria;
+        carica(inMemoria, c.testo);
+        const auto& tr = m.traiettorie;
+        ASSERT_TRUE(tr.haSorgente());
+        ASSERT_FALSE(inMemoria.traiettorie.haSorgente());
+        controllaIstanti(tr, {{0, 3}, {0.5, 3}, {1.0, 1, true}, {1.5, 1}});
+        // The same details as the column store of a load from a stream.
+        for (std::size_t k = 0; k < tr.size(); ++k)
+            for (std::size_t j = 0; j < tr.conta(k); ++j) {
+                SCOPED_TRACE("instant " + std::to_string(k) + " entry " + std::to_string(j));
+                EXPECT_EQ(descrivi(tr.dettagli(k, j)), descrivi(inMemoria.traiettorie.dettagli(k, j)));
+            }
+        EXPECT_EQ(descrivi(tr.dettagli(2, 0)), descrivi(core::VeicoloDettagli{})); // placeholder
+        const auto d = tr.dettagli(3, 0);                                          // vehicle 2 at 1.5 s
+        EXPECT_EQ(d.Modello, "bus \"G\"\t2");
+        EXPECT_EQ(d.Guidatore, "Krauss 2");
+        EXPECT_EQ(tr.dettagli(1, 2).Guidatore, "");
+        EXPECT_EQ(d.NumeroPercorso, 200);
+        EXPECT_EQ(d.Corsia, 204);
+        EXPECT_EQ(d.NumeroVeicolo, -201);
+        EXPECT_FALSE(d.InSorpasso);                 // "0"
+        EXPECT_TRUE(d.incidentato);                 // "TRUE"
+        EXPECT_TRUE(tr.dettagli(0, 0).incidentato); // "2,5"
+        EXPECT_EQ(d.Aggressivita, 212.25);
+        EXPECT_EQ(d.SpazioPercorso, 217.25); // after the ignored "Consumo"
+        EXPECT_EQ(d.distanza_veicoli, "1;221");
+        EXPECT_EQ(d.GNSS_Angolo, 239.25);
+        EXPECT_TRUE(d.GNSS); // "TRUE"
+    }
+}
+
+TEST_F(CartellaTemporanea, DetailsOfAFileGoneOrChanged)
+{
+    const std::string originale =
+        file(kIntestazione + "\tModello",
+             {riga("0", "1") + "\tcar", riga("0", "2") + "\tbus", riga("0,5", "1") + "\tcar"});
+    std::string scambiato = originale; // the same size, the two vehicles swapped
+    std::swap(scambiato[scambiato.find("\t1\t") + 1], scambiato[scambiato.find("\t2\t") + 1]);
+    const struct {
+        const char* nome;
+        const char* nuovoTesto; // nullptr: the file is deleted
+        bool stessaOra;         // the file gets back its time of the load
+        const char* messaggio;
+    } casi[] = {
+        {"deleted", nullptr, false, "no longer there"},
+        {"rewritten", "x", false, "changed"},
+        {"same size and time, other lines", "", true, "changed"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const fs::path p = scrivi("dati.txt", originale);
+        const auto ora = fs::last_write_time(p);
+        core::Modello m;
+        core::CaricaTraiettorieCorvina(m, p);
+        ASSERT_EQ(m.traiettorie.dettagli(0, 1).Modello, "bus");
+        if (!c.nuovoTesto)
+            fs::remove(p);
+        else
+            scrivi("dati.txt", *c.nuovoTesto ? c.nuovoTesto : scambiato);
+        if (c.stessaOra)
+            fs::last_write_time(p, ora);
+        try {
+            m.traiettorie.dettagli(0, 1);
+            ADD_FAILURE() << "no error";
+        } catch (const core::Error& e) {
+            EXPECT_EQ(fs::path(e.file()), fs::absolute(p));
+            EXPECT_NE(e.message().find(c.messaggio), std::string::npos) << e.message();
+            EXPECT_NE(e.message().find("load it again"), std::string::npos) << e.message();
+        }
+        // What the analysis reads stays in memory.
+        EXPECT_EQ(m.traiettorie.chiave(0, 1), "2");
+        EXPECT_EQ(m.traiettorie[0][1].Velocita, 50.5);
+    }
+}
+
+TEST(Traiettorie, HandBuiltTableKeepsItsColumnStore)
+{
+    core::Traiettorie tr;
+    tr.dichiaraDettaglio(core::Dettaglio::Modello);
+    tr.dichiaraDettaglio(core::Dettaglio::Corsia);
+    tr.nuovoIstante(0.5);
+    tr.aggiungi("7").Velocita = 30.0;
+    tr.impostaDettaglio(core::Dettaglio::Modello, "tram");
+    tr.impostaDettaglio(core::Dettaglio::Corsia, 2.0);
+    tr.aggiungi("8");
+    tr.nuovoIstante(0.5);
+    tr.nuovoIstante(0.5);
+    tr.aggiungi("7");
+    tr.impostaDettaglio(core::Dettaglio::Corsia, -1.0);
+    tr.completaSegnaposto(0.5);
+    EXPECT_FALSE(tr.haSorgente());
+    ASSERT_EQ(tr.size(), 3u);
+    EXPECT_EQ(tr[0][0].Velocita, 30.0);
+    EXPECT_EQ(tr.dettagli(0, 0).Modello, "tram");
+    EXPECT_EQ(tr.dettagli(0, 0).Corsia, 2);
+    EXPECT_EQ(tr.dettagli(0, 1).Modello, "none"); // declared but not set
+    EXPECT_EQ(tr.dettagli(2, 0).Corsia, -1);
+    EXPECT_EQ(tr.chiave(1, 0), "-1");
+    EXPECT_EQ(descrivi(tr.dettagli(1, 0)), descrivi(core::VeicoloDettagli{}));
+    EXPECT_TRUE(tr.haDettaglio(core::Dettaglio::Corsia));
+    EXPECT_FALSE(tr.haDettaglio(core::Dettaglio::Guidatore));
+}
+
+TEST(Traiettorie, LargeTableGrowsInBlocks)
+{
+    // Instants of very different sizes, one far larger than a block of observations: every
+    // instant must stay contiguous and in order, a copy must stand on its own and keep growing.
+    const std::vector<int> dimensioni = {1, 300, 0, 41000, 7, 0, 0, 90000, 5000, 33, 1};
+    core::Traiettorie tr;
+    int id = 0;
+    for (int n : dimensioni) {
+        tr.nuovoIstante(0.1);
+        for (int j = 0; j < n; ++j, ++id)
+            tr.aggiungi(std::to_string(id % 1000)).identificativo = id;
+    }
+    tr.completaSegnaposto(0.1);
+    core::Traiettorie copia = tr;
+    copia.nuovoIstante(0.1);
+    for (int j = 0; j < 50000; ++j)
+        copia.aggiungi("z").identificativo = -2;
+    for (const core::Traiettorie* t : {&tr, &copia}) {
+        ASSERT_GE(t->size(), dimensioni.size());
+        int atteso = 0;
+        for (std::size_t k = 0; k < dimensioni.size(); ++k) {
+            SCOPED_TRACE(k);
+            const auto voci = (*t)[k];
+            if (dimensioni[k] == 0) {
+                ASSERT_EQ(voci.size(), 1u);
+                EXPECT_EQ(voci[0].identificativo, -1);
+                EXPECT_NEAR(voci[0].istante, 0.1 * static_cast<double>(k), 1e-12);
+                continue;
+            }
+            ASSERT_EQ(voci.size(), static_cast<std::size_t>(dimensioni[k]));
+            for (std::size_t j = 0; j < voci.size(); ++j, ++atteso)
+                if (voci[j].identificativo != atteso || t->chiave(voci[j]) != std::to_string(atteso % 1000))
+                    FAIL() << "entry " << j << " holds " << voci[j].identificativo;
+        }
+    }
+    EXPECT_EQ(tr.size(), dimensioni.size());
+    EXPECT_EQ(copia.size(), dimensioni.size() + 1);
+    EXPECT_EQ(copia.conta(dimensioni.size()), 50000u);
+    EXPECT_EQ(copia[dimensioni.size()][49999].identificativo, -2);
+    EXPECT_EQ(copia.osservazioni(), tr.osservazioni() + 50000);
+}
+
+TEST(Traiettorie, SourcePositionsOfAnySize)
+{
+    // Positions far apart (beyond 4 GB) and many entries: each entry gets back its own position.
+    struct Eco : core::SorgenteDettagli {
+        core::VeicoloDettagli leggi(std::uint64_t posizione, std::string_view chiave) const override
+        {
+            core::VeicoloDettagli d;
+            d.SpazioPercorso = static_cast<double>(posizione);
+            d.Modello = std::string(chiave);
+            return d;
+        }
+    };
+    std::vector<std::uint64_t> posizioni;
+    for (std::uint64_t p = 0; posizioni.size() < 10000; p += 141)
+        posizioni.push_back(p);
+    posizioni.insert(posizioni.end(), {std::uint64_t{5} << 32, (std::uint64_t{5} << 32) + 7,
+                                       (std::uint64_t{1} << 50) + 3, 0xFFFFFFFEull, 12});
+    core::Traiettorie tr;
+    tr.usaSorgente(std::make_shared<Eco>());
+    tr.nuovoIstante(1.0);
+    tr.nuovoIstante(1.0); // instant 0: a placeholder, with no line
+    for (std::size_t i = 0; i < posizioni.size(); ++i) {
+        tr.aggiungi("v" + std::to_string(i));
+        tr.impostaPosizione(posizioni[i]);
+    }
+    tr.aggiungi("senza riga");
+    ASSERT_TRUE(tr.haSorgente());
+    EXPECT_EQ(descrivi(tr.dettagli(0, 0)), descrivi(core::VeicoloDettagli{}));
+    for (std::size_t i = 0; i < posizioni.size(); ++i) {
+        const auto d = tr.dettagli(1, i);
+        if (d.SpazioPercorso != static_cast<double>(posizioni[i]) || d.Modello != "v" + std::to_string(i))
+            FAIL() << "entry " << i << ": " << d.SpazioPercorso << " " << d.Modello;
+    }
+    EXPECT_EQ(tr.dettagli(1, posizioni.size()).Modello, "none");
+    tr.clear();
+    EXPECT_FALSE(tr.haSorgente());
+}
+
 TEST(CaricaCorvina, NomeDelFile)
 {
     const struct {
@@ -541,8 +879,11 @@ TEST(LettoreRighe, LinesAcrossBlocks)
         core::detail::LettoreRighe r(in, blocco);
         std::vector<std::string> righe;
         std::string_view riga;
-        while (r.prossima(riga))
+        while (r.prossima(riga)) {
             righe.emplace_back(riga);
+            // Where the line starts in the stream: the byte-order mark and line breaks counted.
+            EXPECT_EQ(testo.substr(static_cast<std::size_t>(r.inizioRiga()), riga.size()), riga);
+        }
         EXPECT_EQ(righe, attese);
         EXPECT_EQ(r.numero(), 8);
         EXPECT_EQ(r.consumati(), static_cast<std::int64_t>(testo.size()));

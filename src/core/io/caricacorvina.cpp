@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace core {
@@ -163,6 +164,141 @@ std::string virgolette(std::string_view s)
     return "\"" + std::string(s) + "\"";
 }
 
+/// Converts a cell of a numeric column (integers and flags as reals); false when it does not
+/// convert.
+bool converti(const Colonna& col, std::string_view cella, const NumberFormat& f, double& x)
+{
+    switch (col.conversione) {
+    case Conversione::Reale:
+        return detail::leggiReale(cella, f, x);
+    case Conversione::Intero: {
+        std::int32_t n = 0;
+        if (!detail::leggiIntero(cella, f, n))
+            return false;
+        x = n;
+        return true;
+    }
+    case Conversione::Booleano: {
+        bool b = false;
+        if (!detail::leggiBooleano(cella, f, b))
+            return false;
+        x = b ? 1.0 : 0.0;
+        return true;
+    }
+    case Conversione::Testo:
+        break;
+    }
+    return false;
+}
+
+std::string nonConverte(const Colonna& col, std::string_view cella)
+{
+    const char* tipo = col.conversione == Conversione::Intero     ? "integer"
+                       : col.conversione == Conversione::Booleano ? "boolean"
+                                                                  : "floating point";
+    return "'" + std::string(cella) + "' is not a valid " + tipo + " value (column " + virgolette(col.nome) +
+           ")";
+}
+
+/// The file a table was loaded from, as it was when the load began.
+struct FileCaricato {
+    fs::path percorso; // absolute, so that a change of the working folder does not matter
+    std::uintmax_t dimensione = 0;
+    fs::file_time_type modifica{};
+};
+
+/// Reads the details of an observation again from its line of the loaded file, with the
+/// conversions of the load. The file is opened for each request and never kept open, so a
+/// loaded table never locks it; a file that changed is refused rather than misread.
+class SorgenteCorvina final : public SorgenteDettagli {
+public:
+    SorgenteCorvina(FileCaricato file, const NumberFormat& formato, std::vector<int> perIndice)
+        : file_(std::move(file)), formato_(formato), perIndice_(std::move(perIndice))
+    {
+    }
+
+    VeicoloDettagli leggi(std::uint64_t posizione, std::string_view chiave) const override
+    {
+        const std::string riga = rigaA(posizione);
+        VeicoloDettagli out;
+        CelleRiga celle(riga);
+        std::string_view cella;
+        for (std::size_t i = 0; i < perIndice_.size(); ++i) {
+            if (!celle.prossima(cella))
+                cambiato();
+            const int k = perIndice_[i];
+            if (k < 0)
+                continue;
+            const Colonna& col = kColonne[k];
+            if (col.campo == Campo::identificativo) {
+                if (cella != chiave)
+                    cambiato();
+                continue;
+            }
+            if (col.campo != Campo::Dettaglio)
+                continue;
+            const auto d = static_cast<Dettaglio>(col.indice);
+            if (col.conversione == Conversione::Testo) {
+                assegnaDettaglio(out, d, std::string(cella));
+                continue;
+            }
+            double x = 0.0;
+            if (!converti(col, cella, formato_, x))
+                cambiato();
+            assegnaDettaglio(out, d, x);
+        }
+        return out;
+    }
+
+private:
+    [[noreturn]] void cambiato() const
+    {
+        throw Error(file_.percorso.string(), 0, 0,
+                    "the file has changed since it was loaded, and the vehicle details are read from it on "
+                    "request: load it again");
+    }
+
+    /// The line that starts at byte `posizione`, once the file is known to be the one loaded.
+    std::string rigaA(std::uint64_t posizione) const
+    {
+        std::error_code ec;
+        const bool esiste = fs::exists(file_.percorso, ec);
+        if (!ec && !esiste)
+            throw Error(file_.percorso.string(), 0, 0,
+                        "the file is no longer there, and the vehicle details are read from it on request: "
+                        "load it again");
+        const std::uintmax_t dimensione = fs::file_size(file_.percorso, ec);
+        const fs::file_time_type modifica =
+            ec ? fs::file_time_type{} : fs::last_write_time(file_.percorso, ec);
+        if (ec)
+            throw Error(file_.percorso.string(), 0, 0, "cannot read the file again (" + ec.message() + ")");
+        if (dimensione != file_.dimensione || modifica != file_.modifica || posizione >= dimensione)
+            cambiato();
+        std::ifstream in(file_.percorso, std::ios::binary);
+        if (!in)
+            throw Error(file_.percorso.string(), 0, 0,
+                        std::string("cannot open the file again (") + std::strerror(errno) + ")");
+        in.seekg(static_cast<std::streamoff>(posizione));
+        std::string riga;
+        char buf[512];
+        for (;;) {
+            in.read(buf, sizeof buf);
+            const auto n = static_cast<std::size_t>(in.gcount());
+            std::size_t fine = 0;
+            while (fine < n && buf[fine] != '\r' && buf[fine] != '\n')
+                ++fine;
+            riga.append(buf, fine);
+            if (fine < n || n < sizeof buf)
+                break;
+        }
+        return riga;
+    }
+
+    FileCaricato file_;
+    NumberFormat formato_;
+    std::vector<int> perIndice_;
+};
+
 /// One data line converted, before it joins the table.
 struct RigaLetta {
     Veicolo v;
@@ -173,8 +309,10 @@ struct RigaLetta {
 
 class Caricatore {
 public:
-    Caricatore(Modello& m, std::istream& in, const std::string& origine, Feedback& feedback)
-        : m_(m), in_(in), origine_(origine), feedback_(feedback), f_(m.formato)
+    /// `file`: the file behind `in`, when its lines can be read again for the details.
+    Caricatore(Modello& m, std::istream& in, const std::string& origine, Feedback& feedback,
+               const FileCaricato* file)
+        : m_(m), in_(in), origine_(origine), feedback_(feedback), f_(m.formato), file_(file)
     {
     }
 
@@ -194,12 +332,16 @@ private:
     const std::string& origine_;
     Feedback& feedback_;
     const NumberFormat& f_;
+    const FileCaricato* file_;
     Intestazione h_;
 };
 
 void Caricatore::leggiRiga(std::string_view riga, long numero, RigaLetta& out)
 {
+    // Every cell is converted, details included, so that a bad cell stops the load here even
+    // when the details are read again from the file later.
     out.v = Veicolo{};
+    const bool conservaTesti = !m_.traiettorie.haSorgente();
     CelleRiga celle(riga);
     std::string_view cella;
     const std::size_t servono = h_.perIndice.size();
@@ -209,44 +351,21 @@ void Caricatore::leggiRiga(std::string_view riga, long numero, RigaLetta& out)
         if (k < 0)
             continue;
         const Colonna& col = kColonne[k];
-        const long colonna = static_cast<long>(i) + 1;
-        double x = 0.0;
-        switch (col.conversione) {
-        case Conversione::Reale:
-            if (!detail::leggiReale(cella, f_, x))
-                errore(numero, colonna,
-                       "'" + std::string(cella) + "' is not a valid floating point value (column " +
-                           virgolette(col.nome) + ")");
-            break;
-        case Conversione::Intero: {
-            std::int32_t n = 0;
-            if (!detail::leggiIntero(cella, f_, n))
-                errore(numero, colonna,
-                       "'" + std::string(cella) + "' is not a valid integer value (column " +
-                           virgolette(col.nome) + ")");
-            x = n;
-            if (col.campo == Campo::identificativo) {
-                out.v.identificativo = n;
-                out.chiave.assign(cella);
-            }
-            break;
-        }
-        case Conversione::Booleano: {
-            bool b = false;
-            if (!detail::leggiBooleano(cella, f_, b))
-                errore(numero, colonna,
-                       "'" + std::string(cella) + "' is not a valid boolean value (column " +
-                           virgolette(col.nome) + ")");
-            x = b ? 1.0 : 0.0;
-            break;
-        }
-        case Conversione::Testo:
-            out.testi[static_cast<std::size_t>(col.indice) - kNumDettagliNumerici].assign(cella);
+        if (col.conversione == Conversione::Testo) {
+            if (conservaTesti)
+                out.testi[static_cast<std::size_t>(col.indice) - kNumDettagliNumerici].assign(cella);
             continue;
         }
+        double x = 0.0;
+        if (!converti(col, cella, f_, x))
+            errore(numero, static_cast<long>(i) + 1, nonConverte(col, cella));
         switch (col.campo) {
         case Campo::istante:
             out.v.istante = x;
+            break;
+        case Campo::identificativo:
+            out.v.identificativo = static_cast<std::int32_t>(x);
+            out.chiave.assign(cella);
             break;
         case Campo::Velocita:
             out.v.Velocita = x;
@@ -271,7 +390,6 @@ void Caricatore::leggiRiga(std::string_view riga, long numero, RigaLetta& out)
         case Campo::Dettaglio:
             out.numeri[col.indice] = x;
             break;
-        case Campo::identificativo:
         case Campo::Nessuno:
             break;
         }
@@ -295,10 +413,13 @@ void Caricatore::aggiungi(const RigaLetta& r)
     const std::uint32_t chiave = v.chiave;
     v = r.v;
     v.chiave = chiave;
-    for (Dettaglio d : h_.dettagliNumerici)
-        t.impostaDettaglio(d, r.numeri[static_cast<std::size_t>(d)]);
-    for (Dettaglio d : h_.dettagliTesto)
-        t.impostaDettaglio(d, std::string_view(r.testi[static_cast<std::size_t>(d) - kNumDettagliNumerici]));
+    if (!t.haSorgente()) {
+        for (Dettaglio d : h_.dettagliNumerici)
+            t.impostaDettaglio(d, r.numeri[static_cast<std::size_t>(d)]);
+        for (Dettaglio d : h_.dettagliTesto)
+            t.impostaDettaglio(d,
+                               std::string_view(r.testi[static_cast<std::size_t>(d) - kNumDettagliNumerici]));
+    }
 
     v.VeicoloDisegno_Angolo = correggiAngolo(v.VeicoloDisegno_Angolo);
     aggiornaEstremi(v);
@@ -382,7 +503,8 @@ EsitoCaricamento Caricatore::carica()
 
     in_.clear();
     in_.seekg(partenza);
-    LettoreRighe r(in_, std::size_t{8} << 20, &feedback_, totale);
+    // A block of a megabyte reads as fast as larger ones and stays small beside the table.
+    LettoreRighe r(in_, std::size_t{1} << 20, &feedback_, totale);
     std::string_view riga;
     for (int k = 0; k < 3; ++k)
         r.prossima(riga);
@@ -391,9 +513,16 @@ EsitoCaricamento Caricatore::carica()
         tab.dichiaraDettaglio(d);
     for (Dettaglio d : h_.dettagliTesto)
         tab.dichiaraDettaglio(d);
+    // The details of a file that can be read again stay in the file: in memory they would
+    // take about as much room again as the observations themselves.
+    if (file_)
+        tab.usaSorgente(std::make_shared<SorgenteCorvina>(*file_, f_, h_.perIndice));
+    const std::uint64_t base = static_cast<std::uint64_t>(static_cast<std::int64_t>(partenza));
     if (totale > 0 && righeCamminate > 0 && byteCamminati > 0) {
+        // Only the per-entry arrays beside the observations are reserved; room reserved but
+        // never used costs address space, not memory.
         const double perRiga = static_cast<double>(byteCamminati) / static_cast<double>(righeCamminate);
-        const double stima = static_cast<double>(totale - inizioDati) / perRiga * 1.05 + 64.0;
+        const double stima = static_cast<double>(totale - inizioDati) / perRiga * 1.1 + 64.0;
         tab.riserva(static_cast<std::size_t>(std::min(stima, 1e9)));
     }
 
@@ -430,6 +559,7 @@ EsitoCaricamento Caricatore::carica()
                 apertura = t;
             }
             aggiungi(letta);
+            tab.impostaPosizione(base + static_cast<std::uint64_t>(r.inizioRiga()));
         }
     } catch (...) {
         tab.completaSegnaposto(dt);
@@ -479,21 +609,27 @@ bool corrisponde(std::string_view nome, std::string_view schema)
     return s == schema.size();
 }
 
-} // namespace
-
-EsitoCaricamento CaricaTraiettorieCorvina(Modello& modello, std::istream& in, const std::string& origine,
-                                          Feedback& feedback)
+EsitoCaricamento caricaDa(Modello& modello, std::istream& in, const std::string& origine, Feedback& feedback,
+                          const FileCaricato* file)
 {
     modello.formato.setDecimalSeparator(',');
     if (in.tellg() == std::istream::pos_type(-1)) {
         // Two passes need a stream that can go back; read any other kind whole.
         std::stringstream copia;
         copia << in.rdbuf();
-        Caricatore c(modello, copia, origine, feedback);
+        Caricatore c(modello, copia, origine, feedback, nullptr);
         return c.carica();
     }
-    Caricatore c(modello, in, origine, feedback);
+    Caricatore c(modello, in, origine, feedback, file);
     return c.carica();
+}
+
+} // namespace
+
+EsitoCaricamento CaricaTraiettorieCorvina(Modello& modello, std::istream& in, const std::string& origine,
+                                          Feedback& feedback)
+{
+    return caricaDa(modello, in, origine, feedback, nullptr);
 }
 
 EsitoCaricamento CaricaTraiettorieCorvina(Modello& modello, const fs::path& percorso, Feedback& feedback)
@@ -505,11 +641,28 @@ EsitoCaricamento CaricaTraiettorieCorvina(Modello& modello, const fs::path& perc
         modello.Lista_File = CaricaListaFile(
             modello.CartellaDelFile.empty() ? fs::path(".") : percorso.parent_path(), "*.txt");
     }
+    // A regular file can be read again later for the details of its vehicles; remember which
+    // file it was, and in which state, before reading it.
+    FileCaricato file;
+    std::error_code ec;
+    bool rileggibile = fs::is_regular_file(percorso, ec) && !ec;
+    if (rileggibile) {
+        file.percorso = fs::absolute(percorso, ec);
+        rileggibile = !ec;
+    }
+    if (rileggibile) {
+        file.dimensione = fs::file_size(percorso, ec);
+        rileggibile = !ec;
+    }
+    if (rileggibile) {
+        file.modifica = fs::last_write_time(percorso, ec);
+        rileggibile = !ec;
+    }
     std::ifstream in(percorso, std::ios::binary);
     if (!in)
         throw Error(percorso.string(), 0, 0,
                     std::string("cannot open the file (") + std::strerror(errno) + ")");
-    return CaricaTraiettorieCorvina(modello, in, percorso.string(), feedback);
+    return caricaDa(modello, in, percorso.string(), feedback, rileggibile ? &file : nullptr);
 }
 
 std::vector<std::string> CaricaListaFile(const fs::path& cartella, std::string_view pattern)

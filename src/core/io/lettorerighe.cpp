@@ -59,6 +59,7 @@ bool LettoreRighe::prossima(std::string_view& riga)
             const bool crInSospeso = a_capo == cr_ && a_capo + 1 == fine_ && !finito_;
             if (a_capo < fine_ && !crInSospeso) {
                 riga = std::string_view(buf_.data() + inizio_, a_capo - inizio_);
+                inizioRiga_ = consumati();
                 std::size_t dopo = a_capo + 1;
                 if (buf_[a_capo] == '\r' && dopo < fine_ && buf_[dopo] == '\n')
                     ++dopo;
@@ -70,6 +71,7 @@ bool LettoreRighe::prossima(std::string_view& riga)
                 if (inizio_ == fine_)
                     return false;
                 riga = std::string_view(buf_.data() + inizio_, fine_ - inizio_);
+                inizioRiga_ = consumati();
                 inizio_ = fine_;
                 ++numero_;
                 return true;

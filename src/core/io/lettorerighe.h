@@ -19,7 +19,7 @@ namespace core::detail {
 class LettoreRighe {
 public:
     /// `totale` (bytes, -1 when unknown) is passed on to `feedback` after every block read.
-    explicit LettoreRighe(std::istream& in, std::size_t blocco = std::size_t{8} << 20,
+    explicit LettoreRighe(std::istream& in, std::size_t blocco = std::size_t{1} << 20,
                           Feedback* feedback = nullptr, std::int64_t totale = -1);
 
     /// The next line, without its line break; false at the end of the text.
@@ -28,6 +28,8 @@ public:
     long numero() const { return numero_; }
     /// Bytes of the stream consumed up to the end of the line last returned.
     std::int64_t consumati() const { return letti_ - static_cast<std::int64_t>(fine_ - inizio_); }
+    /// Bytes of the stream before the start of the line last returned.
+    std::int64_t inizioRiga() const { return inizioRiga_; }
 
 private:
     void riempi();
@@ -50,6 +52,7 @@ private:
     bool primo_ = true;
     long numero_ = 0;
     std::int64_t letti_ = 0;
+    std::int64_t inizioRiga_ = 0;
 };
 
 /// Walks the cells of one line. Cells are separated by one tab each (consecutive tabs give

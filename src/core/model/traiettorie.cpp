@@ -1,5 +1,9 @@
 #include "model/traiettorie.h"
 
+#include <algorithm>
+#include <iterator>
+#include <new>
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -40,6 +44,100 @@ Veicolo segnaposto(double istante)
     return v;
 }
 
+// One line per field reads best here.
+// clang-format off
+void assegnaDettaglio(VeicoloDettagli& out, Dettaglio d, double valore)
+{
+    const auto intero = static_cast<std::int32_t>(valore);
+    const bool vero = valore != 0.0;
+    using D = Dettaglio;
+    switch (d) {
+    case D::NumeroPercorso: out.NumeroPercorso = intero; break;
+    case D::NumeroVeicolo: out.NumeroVeicolo = intero; break;
+    case D::TipoDiFlotta: out.TipoDiFlotta = intero; break;
+    case D::Arco_NodoIniziale: out.Arco_NodoIniziale = intero; break;
+    case D::Arco_NodoFinale: out.Arco_NodoFinale = intero; break;
+    case D::Corsia: out.Corsia = intero; break;
+    case D::Percorso_NodoIniziale: out.Percorso_NodoIniziale = intero; break;
+    case D::Percorso_NodoFinale: out.Percorso_NodoFinale = intero; break;
+    case D::Percorso_NodoAttuale: out.Percorso_NodoAttuale = intero; break;
+    case D::NumeroDiSorpassi: out.NumeroDiSorpassi = intero; break;
+    case D::Accelerazione: out.Accelerazione = valore; break;
+    case D::SpazioPercorso: out.SpazioPercorso = valore; break;
+    case D::SpazioPrecedente: out.SpazioPrecedente = valore; break;
+    case D::FattoreAderenza: out.FattoreAderenza = valore; break;
+    case D::SpazioInDT: out.SpazioInDT = valore; break;
+    case D::distanza_sicurezza: out.distanza_sicurezza = valore; break;
+    case D::AccelMax: out.AccelMax = valore; break;
+    case D::DecelMax: out.DecelMax = valore; break;
+    case D::VelocitaMax: out.VelocitaMax = valore; break;
+    case D::Lunghezza: out.Lunghezza = valore; break;
+    case D::Larghezza: out.Larghezza = valore; break;
+    case D::CO2: out.CO2 = valore; break;
+    case D::ConsumoBase: out.ConsumoBase = valore; break;
+    case D::Altezza: out.Altezza = valore; break;
+    case D::Aggressivita: out.Aggressivita = valore; break;
+    case D::TempoDaFermo: out.TempoDaFermo = valore; break;
+    case D::incidentato: out.incidentato = vero; break;
+    case D::InSorpasso: out.InSorpasso = vero; break;
+    case D::distanza_inserimento: out.distanza_inserimento = valore; break;
+    case D::distanza_sorpasso: out.distanza_sorpasso = valore; break;
+    case D::GNSS_X: out.GNSS_X = valore; break;
+    case D::GNSS_Y: out.GNSS_Y = valore; break;
+    case D::GNSS_Accuratezza: out.GNSS_Accuratezza = valore; break;
+    case D::GNSS_Distanza: out.GNSS_Distanza = valore; break;
+    case D::GNSS_Angolo: out.GNSS_Angolo = valore; break;
+    case D::GNSS: out.GNSS = vero; break;
+    default: break;
+    }
+}
+
+void assegnaDettaglio(VeicoloDettagli& out, Dettaglio d, std::string testo)
+{
+    switch (d) {
+    case Dettaglio::Modello: out.Modello = std::move(testo); break;
+    case Dettaglio::Guidatore: out.Guidatore = std::move(testo); break;
+    case Dettaglio::distanza_veicoli: out.distanza_veicoli = std::move(testo); break;
+    default: break;
+    }
+}
+// clang-format on
+
+namespace {
+
+/// Size of a large page, and the largest block of observations (a whole number of them fits
+/// in two large pages).
+constexpr std::size_t kPaginaGrande = std::size_t{2} << 20;
+constexpr std::size_t kVeicoliPerBlocco = 2 * kPaginaGrande / sizeof(Veicolo);
+/// The first block: small tables (tests, zones) stay small.
+constexpr std::size_t kVeicoliPrimoBlocco = 256;
+/// Entries per anchor of the source positions, at most.
+constexpr std::size_t kVociPerAncora = 4096;
+
+} // namespace
+
+void* Traiettorie::allocaPagine(std::size_t byte)
+{
+    if (byte < kPaginaGrande)
+        return ::operator new(byte);
+    // A table of a large file is filled page by page, and with small pages the page faults
+    // cost about as much as the parsing itself: ask for large pages (only a hint).
+    const std::size_t arrotondati = (byte + kPaginaGrande - 1) & ~(kPaginaGrande - 1);
+    void* p = ::operator new (arrotondati, std::align_val_t{kPaginaGrande});
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(p, arrotondati, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+void Traiettorie::liberaPagine(void* p, std::size_t byte) noexcept
+{
+    if (byte < kPaginaGrande)
+        ::operator delete(p);
+    else
+        ::operator delete (p, std::align_val_t{kPaginaGrande});
+}
+
 int Traiettorie::indiceDi(std::size_t k, std::uint32_t chiave) const
 {
     const auto entries = (*this)[k];
@@ -49,14 +147,20 @@ int Traiettorie::indiceDi(std::size_t k, std::uint32_t chiave) const
     return -1;
 }
 
-bool Traiettorie::haDettaglio(Dettaglio d) const { return presenti_[static_cast<std::size_t>(d)]; }
+bool Traiettorie::haDettaglio(Dettaglio d) const
+{
+    return presenti_[static_cast<std::size_t>(d)];
+}
 
 void Traiettorie::clear()
 {
-    veicoli_.clear();
-    veicoli_.shrink_to_fit();
-    inizio_.clear();
+    blocchi_ = {};
+    posti_ = {};
+    inizio_ = {};
     chiavi_.clear();
+    sorgente_.reset();
+    scarti_ = {};
+    ancore_ = {};
     for (auto& c : numerici_)
         c = {};
     for (auto& c : testi_)
@@ -65,42 +169,42 @@ void Traiettorie::clear()
     testiDettaglio_.clear();
 }
 
-namespace {
-
-/// Asks for large pages behind a big reserved buffer: a table of a large file is filled page by
-/// page, and with small pages the page faults cost about as much as the parsing itself.
-template <class V>
-void paginaGrande(const V& v)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t pagina = 4096;
-    auto inizio = reinterpret_cast<std::uintptr_t>(v.data());
-    auto fine = inizio + v.capacity() * sizeof(typename V::value_type);
-    inizio = (inizio + pagina - 1) & ~(pagina - 1);
-    fine &= ~(pagina - 1);
-    if (fine > inizio && fine - inizio >= (std::uintptr_t{4} << 20))
-        madvise(reinterpret_cast<void*>(inizio), fine - inizio, MADV_HUGEPAGE); // only a hint
-#else
-    (void)v;
-#endif
-}
-
-} // namespace
-
 void Traiettorie::riserva(std::size_t n)
 {
-    veicoli_.reserve(n);
-    paginaGrande(veicoli_);
+    if (sorgente_) {
+        scarti_.reserve(n);
+        return;
+    }
     for (std::size_t d = 0; d < kNumDettagliNumerici; ++d)
-        if (presenti_[d]) {
+        if (presenti_[d])
             numerici_[d].reserve(n);
-            paginaGrande(numerici_[d]);
-        }
     for (std::size_t d = 0; d < kNumDettagliTesto; ++d)
-        if (presenti_[kNumDettagliNumerici + d]) {
+        if (presenti_[kNumDettagliNumerici + d])
             testi_[d].reserve(n);
-            paginaGrande(testi_[d]);
-        }
+}
+
+void Traiettorie::nuovoBlocco()
+{
+    // The entries of the last instant so far move along, so that an instant stays contiguous;
+    // the blocks grow with the table up to a few megabytes, and an instant larger than that
+    // gets a block of its own with room to grow.
+    const std::size_t n = empty() ? 0 : conta(size() - 1);
+    std::size_t capacita = std::clamp(osservazioni(), kVeicoliPrimoBlocco, kVeicoliPerBlocco);
+    capacita = std::max(capacita, 2 * n);
+    Blocco nuovo;
+    nuovo.reserve(capacita);
+    if (n > 0) {
+        Blocco& vecchio = blocchi_.back();
+        nuovo.assign(vecchio.end() - static_cast<std::ptrdiff_t>(n), vecchio.end());
+        vecchio.erase(vecchio.end() - static_cast<std::ptrdiff_t>(n), vecchio.end());
+    }
+    // A block left empty holds no instant but the last: give its memory back at once.
+    if (!blocchi_.empty() && blocchi_.back().empty())
+        blocchi_.back() = std::move(nuovo);
+    else
+        blocchi_.push_back(std::move(nuovo));
+    if (!empty())
+        posti_.back() = {static_cast<std::uint32_t>(blocchi_.size() - 1), 0};
 }
 
 void Traiettorie::nuovoIstante(double dt)
@@ -109,7 +213,11 @@ void Traiettorie::nuovoIstante(double dt)
         inizio_.push_back(0);
     else if (conta(size() - 1) == 0)
         completaSegnaposto(dt);
-    inizio_.push_back(veicoli_.size());
+    if (blocchi_.empty())
+        nuovoBlocco();
+    posti_.push_back({static_cast<std::uint32_t>(blocchi_.size() - 1),
+                      static_cast<std::uint32_t>(blocchi_.back().size())});
+    inizio_.push_back(inizio_.back());
 }
 
 void Traiettorie::completaSegnaposto(double dt)
@@ -117,17 +225,33 @@ void Traiettorie::completaSegnaposto(double dt)
     if (empty() || conta(size() - 1) != 0)
         return;
     const double t = dt * static_cast<double>(size() - 1);
-    aggiungi("-1") = segnaposto(t);
-    veicoli_.back().chiave = chiavi_.intern("-1");
+    Veicolo& v = aggiungi("-1");
+    const std::uint32_t chiave = v.chiave;
+    v = segnaposto(t);
+    v.chiave = chiave;
 }
 
-void Traiettorie::dichiaraDettaglio(Dettaglio d) { presenti_[static_cast<std::size_t>(d)] = true; }
+void Traiettorie::dichiaraDettaglio(Dettaglio d)
+{
+    presenti_[static_cast<std::size_t>(d)] = true;
+}
+
+void Traiettorie::usaSorgente(std::shared_ptr<const SorgenteDettagli> sorgente)
+{
+    sorgente_ = std::move(sorgente);
+}
 
 Veicolo& Traiettorie::aggiungi(std::string_view chiave)
 {
-    Veicolo& v = veicoli_.emplace_back();
+    if (blocchi_.empty() || blocchi_.back().size() == blocchi_.back().capacity())
+        nuovoBlocco();
+    Veicolo& v = blocchi_.back().emplace_back();
     v.chiave = chiavi_.intern(chiave);
     ++inizio_.back();
+    if (sorgente_) {
+        scarti_.push_back(kSenzaRiga);
+        return v;
+    }
     for (std::size_t d = 0; d < kNumDettagliNumerici; ++d)
         if (presenti_[d])
             numerici_[d].push_back(0.0);
@@ -139,69 +263,52 @@ Veicolo& Traiettorie::aggiungi(std::string_view chiave)
 
 void Traiettorie::impostaDettaglio(Dettaglio d, double valore)
 {
-    numerici_[static_cast<std::size_t>(d)].back() = valore;
+    if (!sorgente_)
+        numerici_[static_cast<std::size_t>(d)].back() = valore;
 }
 
 void Traiettorie::impostaDettaglio(Dettaglio d, std::string_view testo)
 {
-    testi_[static_cast<std::size_t>(d) - kNumDettagliNumerici].back() = testiDettaglio_.intern(testo);
+    if (!sorgente_)
+        testi_[static_cast<std::size_t>(d) - kNumDettagliNumerici].back() = testiDettaglio_.intern(testo);
+}
+
+void Traiettorie::impostaPosizione(std::uint64_t byte)
+{
+    if (!sorgente_ || osservazioni() == 0)
+        return;
+    const std::size_t i = osservazioni() - 1;
+    // A new anchor every few thousand entries, or when the offset would not fit in 32 bits
+    // (or would be negative): any position can be stored, at 4 bytes an entry in practice.
+    if (ancore_.empty() || i - ancore_.back().primo >= kVociPerAncora || byte < ancore_.back().base ||
+        byte - ancore_.back().base >= kSenzaRiga)
+        ancore_.push_back({i, byte});
+    scarti_[i] = static_cast<std::uint32_t>(byte - ancore_.back().base);
+}
+
+std::uint64_t Traiettorie::posizione(std::size_t i) const
+{
+    const auto dopo = std::upper_bound(ancore_.begin(), ancore_.end(), i,
+                                       [](std::size_t n, const Ancora& a) { return n < a.primo; });
+    return std::prev(dopo)->base + scarti_[i];
 }
 
 VeicoloDettagli Traiettorie::dettagli(std::size_t k, std::size_t j) const
 {
     const std::size_t i = inizio_[k] + j;
+    if (sorgente_) {
+        if (scarti_[i] == kSenzaRiga)
+            return {};
+        return sorgente_->leggi(posizione(i), chiave(k, j));
+    }
     VeicoloDettagli out;
-    auto num = [&](Dettaglio d) {
-        const auto& c = numerici_[static_cast<std::size_t>(d)];
-        return c.empty() ? 0.0 : c[i];
-    };
-    auto intero = [&](Dettaglio d) { return static_cast<std::int32_t>(num(d)); };
-    auto testo = [&](Dettaglio d, std::string fallback) {
-        const auto& c = testi_[static_cast<std::size_t>(d) - kNumDettagliNumerici];
-        if (c.empty() || c[i] == TextPool::npos)
-            return fallback;
-        return std::string(testiDettaglio_.text(c[i]));
-    };
-    using D = Dettaglio;
-    out.NumeroPercorso = intero(D::NumeroPercorso);
-    out.NumeroVeicolo = intero(D::NumeroVeicolo);
-    out.TipoDiFlotta = intero(D::TipoDiFlotta);
-    out.Arco_NodoIniziale = intero(D::Arco_NodoIniziale);
-    out.Arco_NodoFinale = intero(D::Arco_NodoFinale);
-    out.Corsia = intero(D::Corsia);
-    out.Percorso_NodoIniziale = intero(D::Percorso_NodoIniziale);
-    out.Percorso_NodoFinale = intero(D::Percorso_NodoFinale);
-    out.Percorso_NodoAttuale = intero(D::Percorso_NodoAttuale);
-    out.NumeroDiSorpassi = intero(D::NumeroDiSorpassi);
-    out.Accelerazione = num(D::Accelerazione);
-    out.SpazioPercorso = num(D::SpazioPercorso);
-    out.SpazioPrecedente = num(D::SpazioPrecedente);
-    out.FattoreAderenza = num(D::FattoreAderenza);
-    out.SpazioInDT = num(D::SpazioInDT);
-    out.distanza_sicurezza = num(D::distanza_sicurezza);
-    out.AccelMax = num(D::AccelMax);
-    out.DecelMax = num(D::DecelMax);
-    out.VelocitaMax = num(D::VelocitaMax);
-    out.Lunghezza = num(D::Lunghezza);
-    out.Larghezza = num(D::Larghezza);
-    out.CO2 = num(D::CO2);
-    out.ConsumoBase = num(D::ConsumoBase);
-    out.Altezza = num(D::Altezza);
-    out.Aggressivita = num(D::Aggressivita);
-    out.TempoDaFermo = num(D::TempoDaFermo);
-    out.incidentato = num(D::incidentato) != 0.0;
-    out.InSorpasso = num(D::InSorpasso) != 0.0;
-    out.distanza_inserimento = num(D::distanza_inserimento);
-    out.distanza_sorpasso = num(D::distanza_sorpasso);
-    out.GNSS_X = num(D::GNSS_X);
-    out.GNSS_Y = num(D::GNSS_Y);
-    out.GNSS_Accuratezza = num(D::GNSS_Accuratezza);
-    out.GNSS_Distanza = num(D::GNSS_Distanza);
-    out.GNSS_Angolo = num(D::GNSS_Angolo);
-    out.GNSS = num(D::GNSS) != 0.0;
-    out.Modello = testo(D::Modello, "none");
-    out.Guidatore = testo(D::Guidatore, "none");
-    out.distanza_veicoli = testo(D::distanza_veicoli, "");
+    for (std::size_t d = 0; d < kNumDettagliNumerici; ++d)
+        if (!numerici_[d].empty())
+            assegnaDettaglio(out, static_cast<Dettaglio>(d), numerici_[d][i]);
+    for (std::size_t d = 0; d < kNumDettagliTesto; ++d)
+        if (!testi_[d].empty() && testi_[d][i] != TextPool::npos)
+            assegnaDettaglio(out, static_cast<Dettaglio>(kNumDettagliNumerici + d),
+                             std::string(testiDettaglio_.text(testi_[d][i])));
     return out;
 }
 

@@ -1,0 +1,158 @@
+// The analysis commands of the main window. A run goes on a worker thread through the same dataset
+// commands as the batch command; the window stays usable, copies the maps to the screen while they
+// are drawn and shows the report, the table and the legends when the run ends.
+
+#include <exception>
+#include <filesystem>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QThread>
+#include <QTimer>
+
+#include "feedbackfinestra.h"
+#include "mapview.h"
+#include "menuge.h"
+#include "ospitefinestra.h"
+#include "percorsi.h"
+#include "tabellacollisioni.h"
+
+#include "analysis/esecuzioni.h"
+
+namespace {
+
+const QString kMessaggioNessunDataset =
+    QStringLiteral("Nessun dataset caricato: apri prima un file di traiettorie.\r\n"
+                   "No dataset loaded: open a trajectory file first.");
+const QString kMessaggioListaVuota = QStringLiteral("La lista dei file da analizzare e' vuota.\r\n"
+                                                    "The list of dataset files is empty.");
+
+} // namespace
+
+struct TMenuGEN::EsitoAnalisi {
+    bool riuscita = false;
+    QString errore;
+};
+
+void TMenuGEN::Analisi_singola_MENClick()
+{
+    if (lavoro_)
+        return;
+    if (modello_.traiettorie.empty()) {
+        messaggio(kMessaggioNessunDataset, QMessageBox::Warning);
+        return;
+    }
+    leggiImpostazioni();
+    FermaAnalisi_CHK->setChecked(false);
+    avviaAnalisi([this](OspiteFinestra& ospite,
+                        core::Feedback& feedback) { core::AnalisiSingola(modello_, ospite, feedback); },
+                 AnalisiAree_CHK->isChecked());
+}
+
+void TMenuGEN::Analisi_multipla_MENClick()
+{
+    if (lavoro_)
+        return;
+    leggiImpostazioni();
+    const bool singolarmente = AnalizzaFileSingolarmente_CHK->isChecked();
+    if (Lista_File_LST->count() == 0) {
+        // Individually there is simply nothing to do; combined, there would be no report to write.
+        if (!singolarmente)
+            messaggio(kMessaggioListaVuota, QMessageBox::Warning);
+        return;
+    }
+    const std::filesystem::path cartella(modello_.CartellaDelFile);
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < Lista_File_LST->count(); ++i)
+        files.push_back(cartella / percorsoNativo(Lista_File_LST->item(i)->text()));
+    FermaAnalisi_CHK->setChecked(false);
+    avviaAnalisi(
+        [this, files, cartella](OspiteFinestra& ospite, core::Feedback& feedback) {
+            core::AnalisiMultipla(modello_, files, cartella, ospite, feedback);
+        },
+        !singolarmente && AnalisiAree_CHK->isChecked());
+}
+
+void TMenuGEN::avviaAnalisi(CorpoAnalisi corpo, bool mostraAreeAllaFine)
+{
+    OspiteFinestra::Avvisi avvisi;
+    avvisi.mappePreparate = [this](QSizeF dimensione) {
+        dimensionaMappe(dimensione);
+        aggiornaMappe();
+    };
+    avvisi.datasetCaricato = [this](const QString& nome, const QString& avviso) {
+        setWindowTitle(kPrefissoTitoloDataset + nome);
+        if (!avviso.isEmpty())
+            messaggio(avviso, QMessageBox::Warning);
+    };
+    avvisi.legendeDisegnate = [this](double scala) {
+        // The legends are laid out in units of half the drawing scale.
+        const double a = scala / 2.0;
+        if (modello_.impostazioni.DisegnaCollisioniSbandamento)
+            LegendaTipi_IMG->impostaDimensione(QSizeF(200.0 * a, 85.0 * a));
+        if (modello_.impostazioni.DisegnaCollisioniEnergia)
+            LegendaCollisioni_IMG->impostaDimensione(QSizeF(240.0 * a, 230.0 * a));
+        aggiornaMappe();
+    };
+    avvisi.segnaleCompletamento = [this] {
+        if (segnaleCompletamento)
+            segnaleCompletamento();
+    };
+    ospite_ = std::make_unique<OspiteFinestra>(this, mappe_, std::move(avvisi));
+
+    feedback_->azzera();
+    // The run rewrites the table's rows: the view reads none of them until it has ended.
+    modelloTabella_->sospendi();
+    impostaOccupato(true);
+
+    auto esito = std::make_shared<EsitoAnalisi>();
+    lavoro_ = QThread::create([this, corpo = std::move(corpo), ospite = ospite_.get(), esito] {
+        try {
+            corpo(*ospite, *feedback_);
+            esito->riuscita = true;
+        } catch (const std::exception& e) {
+            esito->errore = QString::fromStdString(e.what());
+        }
+    });
+    connect(lavoro_, &QThread::finished, this, [this, esito, mostraAreeAllaFine] {
+        lavoro_->deleteLater();
+        lavoro_ = nullptr;
+        concludiAnalisi(*esito, mostraAreeAllaFine);
+    });
+    timerMappe_->start();
+    lavoro_->start();
+}
+
+void TMenuGEN::concludiAnalisi(const EsitoAnalisi& esito, bool mostraAreeAllaFine)
+{
+    timerMappe_->stop();
+    ospite_.reset();
+    impostaOccupato(false);
+    mostraConsole();
+    modelloTabella_->riprendi();
+    aggiornaMappe();
+    if (!esito.riuscita)
+        mostraErrore(esito.errore);
+    else if (mostraAreeAllaFine)
+        mostraFinestra(finestre_.AreeDiEnergiaTotale);
+    emit analisiConclusa(esito.riuscita);
+}
+
+void TMenuGEN::dimensionaMappe(QSizeF dimensione)
+{
+    Disegno_IMG->impostaDimensione(dimensione);
+    Sbandamenti_IMG->impostaDimensione(dimensione);
+}
+
+void TMenuGEN::aggiornaMappe()
+{
+    const std::uint64_t versione = mappe_.versione();
+    if (versione == versioneMostrata_)
+        return;
+    versioneMostrata_ = versione;
+    Disegno_IMG->impostaImmagine(mappe_.immagineEnergia());
+    Sbandamenti_IMG->impostaImmagine(mappe_.immagineDirezioni());
+    LegendaCollisioni_IMG->impostaImmagine(mappe_.immagineLegendaEnergie());
+    LegendaTipi_IMG->impostaImmagine(mappe_.immagineLegendaDirezioni());
+}

@@ -1,0 +1,72 @@
+#include "ospitefinestra.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+#include "support/error.h"
+
+OspiteFinestra::OspiteFinestra(QObject* contesto, render::MappeCollisioni& mappe, Avvisi avvisi)
+    : contesto_(contesto), mappe_(mappe), avvisi_(std::move(avvisi))
+{
+}
+
+void OspiteFinestra::controllaInterruzione() const
+{
+    if (interrotto_)
+        throw core::Error("The analysis was interrupted.");
+}
+
+void OspiteFinestra::inoltra(std::function<void()> azione) const
+{
+    if (!azione || !contesto_)
+        return;
+    // Never waits for the user-interface thread: a window that is closing waits for this run.
+    QMetaObject::invokeMethod(contesto_, std::move(azione), Qt::QueuedConnection);
+}
+
+void OspiteFinestra::preparaMappe(const core::Modello& modello)
+{
+    controllaInterruzione();
+    mappe_.prepara(modello);
+    if (avvisi_.mappePreparate) {
+        const QSizeF dimensione(modello.AreaLavoroX * modello.scala, modello.AreaLavoroY * modello.scala);
+        inoltra([f = avvisi_.mappePreparate, dimensione] { f(dimensione); });
+    }
+}
+
+void OspiteFinestra::datasetCaricato(const core::Modello& modello, const core::EsitoCaricamento& esito)
+{
+    controllaInterruzione();
+    if (avvisi_.datasetCaricato)
+        inoltra([f = avvisi_.datasetCaricato, nome = QString::fromStdString(modello.NomeDelFile),
+                 avviso = QString::fromStdString(esito.avvisoIntervallo)] { f(nome, avviso); });
+}
+
+void OspiteFinestra::disegnaRete(const core::Modello& modello)
+{
+    mappe_.disegnaRete(modello);
+}
+
+void OspiteFinestra::puntoCollisione(const core::Modello& modello, core::TPointF centro, double energia,
+                                     core::Direzione d)
+{
+    mappe_.punto(modello, centro, energia, d);
+}
+
+void OspiteFinestra::rapportoCompletato(const core::Modello& modello)
+{
+    mappe_.disegnaLegende(modello);
+    if (avvisi_.legendeDisegnate)
+        inoltra([f = avvisi_.legendeDisegnate, scala = modello.scala] { f(scala); });
+}
+
+void OspiteFinestra::salvaMappe(const core::Modello& modello, const std::filesystem::path& cartella,
+                                const std::string& suffisso)
+{
+    mappe_.salva(modello, cartella, suffisso);
+}
+
+void OspiteFinestra::segnaleCompletamento()
+{
+    inoltra(avvisi_.segnaleCompletamento);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+
+#include "analysis/esecuzioni.h"
+#include "mappecollisioni.h"
+
+class QObject;
+
+/// The main window as host of the dataset commands: the maps are drawn straight into the
+/// window's `render::MappeCollisioni` (which the window copies out on a timer), everything that
+/// touches a widget is handed to the user-interface thread. The run calls it on its own thread.
+class OspiteFinestra : public core::OspiteEsecuzione {
+public:
+    /// What the window does with the run's news; each is called on the thread of `contesto`, after
+    /// the run has moved on.
+    struct Avvisi {
+        /// The maps were sized and cleared: the controls take this size (pixels, unrounded).
+        std::function<void(QSizeF dimensione)> mappePreparate;
+        /// A dataset of a multiple run was loaded: its name and the interval warning (may be empty).
+        std::function<void(const QString& nome, const QString& avviso)> datasetCaricato;
+        /// The legends were redrawn at drawing scale `scala`.
+        std::function<void(double scala)> legendeDisegnate;
+        /// A stage has ended: sound the completion signal.
+        std::function<void()> segnaleCompletamento;
+    };
+
+    OspiteFinestra(QObject* contesto, render::MappeCollisioni& mappe, Avvisi avvisi);
+
+    /// Ends the command at its next load or map preparation (the window is closing); the scan
+    /// itself stops through the feedback.
+    void interrompi() { interrotto_ = true; }
+
+    void preparaMappe(const core::Modello& modello) override;
+    void datasetCaricato(const core::Modello& modello, const core::EsitoCaricamento& esito) override;
+    void disegnaRete(const core::Modello& modello) override;
+    void puntoCollisione(const core::Modello& modello, core::TPointF centro, double energia,
+                         core::Direzione d) override;
+    void rapportoCompletato(const core::Modello& modello) override;
+    void salvaMappe(const core::Modello& modello, const std::filesystem::path& cartella,
+                    const std::string& suffisso) override;
+    void segnaleCompletamento() override;
+
+private:
+    void controllaInterruzione() const;
+    void inoltra(std::function<void()> azione) const;
+
+    QPointer<QObject> contesto_;
+    render::MappeCollisioni& mappe_;
+    Avvisi avvisi_;
+    std::atomic<bool> interrotto_{false};
+};
