@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -55,11 +56,42 @@ private:
     int ultimo_ = -1;
 };
 
-/// The batch command's host: draws the maps with the same code as the application and prints
-/// each dataset's console as its report is written.
+/// "timing <phase> <seconds>" on standard error.
+void stampaTempo(std::ostream& err, const std::string& fase, double secondi)
+{
+    char testo[32];
+    std::snprintf(testo, sizeof testo, "%.3f", secondi);
+    err << "timing " << fase << ' ' << testo << '\n' << std::flush;
+}
+
+double secondiDa(std::chrono::steady_clock::time_point inizio)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count();
+}
+
+/// The batch command's host: draws the maps with the same code as the application, prints
+/// each dataset's console as its report is written and, when asked, the wall time of each stage.
 class OspiteBatch : public core::OspiteEsecuzione {
 public:
-    explicit OspiteBatch(std::ostream& out) : out_(out) {}
+    OspiteBatch(std::ostream& out, std::ostream& err, bool tempi) : out_(out), err_(err), tempi_(tempi) {}
+
+    void fase(const char* nome, double secondi) override
+    {
+        totali_[nome] += secondi;
+        if (tempi_)
+            stampaTempo(err_, nome, secondi);
+    }
+
+    /// "timing total-<phase>" for load, analysis and write.
+    void stampaTotali() const
+    {
+        if (!tempi_)
+            return;
+        for (const char* nome : {"load", "analysis", "write"}) {
+            const auto it = totali_.find(nome);
+            stampaTempo(err_, std::string("total-") + nome, it == totali_.end() ? 0.0 : it->second);
+        }
+    }
 
     void preparaMappe(const core::Modello& modello) override { mappe_.prepara(modello); }
     void disegnaRete(const core::Modello& modello) override { mappe_.disegnaRete(modello); }
@@ -83,6 +115,9 @@ public:
 
 private:
     std::ostream& out_;
+    std::ostream& err_;
+    bool tempi_;
+    std::map<std::string, double> totali_;
     render::MappeCollisioni mappe_;
 };
 
@@ -91,6 +126,8 @@ struct Opzioni {
     std::vector<std::string> percorsi;
     std::string cartellaUscita;
     std::string rete;
+    std::string motore = "fast";
+    bool tempi = false;
 };
 
 Opzioni leggiArgomenti(const std::vector<std::string>& args)
@@ -106,6 +143,7 @@ Opzioni leggiArgomenti(const std::vector<std::string>& args)
         {"--round-frequencies", &o.impostazioni.ArrotondaOccorrenze},
         {"--out", &o.cartellaUscita},
         {"--network", &o.rete},
+        {"--engine", &o.motore},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -113,6 +151,8 @@ Opzioni leggiArgomenti(const std::vector<std::string>& args)
             o.impostazioni.NonMostrareLaTabella = false;
         } else if (a == "--individually") {
             o.impostazioni.AnalizzaFileSingolarmente = true;
+        } else if (a == "--timings") {
+            o.tempi = true;
         } else if (auto it = valori.find(a); it != valori.end()) {
             if (i + 1 >= args.size())
                 throw UsageError("option " + a + " needs a value");
@@ -131,6 +171,8 @@ Opzioni leggiArgomenti(const std::vector<std::string>& args)
     static const std::vector<std::string> ammessi = {"1", "10", "100", "1000", "10000"};
     if (std::find(ammessi.begin(), ammessi.end(), o.impostazioni.ArrotondaOccorrenze) == ammessi.end())
         throw UsageError("--round-frequencies must be one of 1, 10, 100, 1000, 10000");
+    if (o.motore != "fast" && o.motore != "reference")
+        throw UsageError("--engine must be fast or reference");
     return o;
 }
 
@@ -173,6 +215,8 @@ std::string usage()
            "  --table                write the individual collisions tables\n"
            "  --individually         analyse and save each dataset separately\n"
            "  --out DIR              write under DIR instead of beside the inputs\n"
+           "  --engine E             scan engine: fast (default) or reference; the results are the same\n"
+           "  --timings              print the wall time of loading, analysis and writing on stderr\n"
            "Numbers are typed with a decimal comma (e.g. 2,5), as in the application.\n";
 }
 
@@ -197,9 +241,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     try {
         core::suffissoUscita(opzioni.impostazioni); // refuse unsafe names before any work
         const std::vector<fs::path> files = fileDaAnalizzare(opzioni.percorsi);
+        const auto inizioComando = std::chrono::steady_clock::now();
         core::Modello modello;
         core::impostaScalaPredefinita(modello);
         modello.impostazioni = opzioni.impostazioni;
+        modello.motore = opzioni.motore == "reference" ? core::Motore::Riferimento : core::Motore::Veloce;
         modello.TipoFileinput = "CORVINA";
         // Numbers typed on the command line follow the files' decimal comma.
         modello.formato.setDecimalSeparator(',');
@@ -207,6 +253,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                                   &opzioni.impostazioni.LatoArea, &opzioni.impostazioni.LimiteEnergiaMinima,
                                   &opzioni.impostazioni.Angolo})
             modello.formato.toDouble(*testo); // a setting that does not convert stops before any work
+        const auto inizioPreparazione = std::chrono::steady_clock::now();
         if (!opzioni.rete.empty())
             core::CaricaOstacoli(modello.rete, modello.formato, opzioni.rete);
 
@@ -215,9 +262,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         // The maps of a combined run take the working area of the dataset open before the
         // run; here that is the first dataset of the list.
         core::CaricaTraiettorieCorvina(modello, files.front(), feedback);
+        if (opzioni.tempi) // the network and the first dataset, loaded for the working area
+            stampaTempo(err, "preload", secondiDa(inizioPreparazione));
 
-        OspiteBatch ospite(out);
+        OspiteBatch ospite(out, err, opzioni.tempi);
         core::AnalisiMultipla(modello, files, cartella.empty() ? fs::path(".") : cartella, ospite, feedback);
+        ospite.stampaTotali();
+        if (opzioni.tempi)
+            stampaTempo(err, "total", secondiDa(inizioComando));
         if (interrotto) {
             err << "sonnambulo-batch: interrupted; the outputs cover the part analysed\n";
             return 130;

@@ -1,8 +1,8 @@
 #include "analysis/analisi.h"
 
 #include "analysis/fisica.h"
+#include "analysis/motore.h"
 #include "analysis/rapporto.h"
-#include "geometry/proiezione.h"
 #include "support/error.h"
 
 #include <cstdio>
@@ -65,34 +65,25 @@ class Scansione {
 public:
     Scansione(Modello& m, OspiteAnalisi& ospite) : m_(m), ospite_(ospite) {}
 
-    /// Vehicle-vehicle collisions of entry V at instant T, found by the projection in `c`.
-    void collisioniVeicoli(int T, const TCollisione& c, std::vector<RigaTabella>& righe)
+    /// The table row of the vehicle-vehicle collisions of entry V at instant T (record `c`).
+    /// Reads the model only, so it may run on any thread while the scan goes on.
+    void riempiRiga(int T, const TCollisione& c, RigaTabella& riga) const
     {
         const auto& tr = m_.traiettorie;
         const Veicolo& S = tr[T - 1][c.ID_VeicoloEsame_IstantePrecedente];
         const double t0 = tr[T - 1][0].istante;
         const auto& f = m_.formato;
-
-        if (m_.impostazioni.NonMostrareLaTabella) {
-            righe.resize(1);
-            righe[0] = RigaTabella{};
-        } else {
-            righe.emplace_back();
-        }
-        RigaTabella& riga = righe.back();
         riga[col_istante] = f.general(t0);
         riga[col_veicolo_esame] = std::string(tr.chiave(S));
         riga[col_velocita_esame] = f.general(S.Velocita);
         riga[col_massa_Esame] = f.general(S.Peso);
         riga[col_angolo_esame] = f.general(correggiAngolo(S.VeicoloDisegno_Angolo));
-
         for (Direzione d : {FR, SX, DX}) {
             if (!c.Collisione[d])
                 continue;
             const Veicolo& H = tr[c.ID_Istante_Coll[d]][c.ID_VeicColl[d]];
             const double thetaE = angoloDirezione(S.VeicoloDisegno_Angolo, m_.LimiteAngolo, d);
             const ImpattoVeicoli imp = ImpattoTraVeicoli(S, thetaE, H, c.Istante_Coll[d], t0);
-
             const int n = static_cast<int>(d);
             const int base = col_tempo_FR + 6 * n;
             riga[base + 0] = f.general(c.Istante_Coll[d]);
@@ -106,7 +97,32 @@ public:
             riga[col_gravita_FR + n] = f.general(imp.gravita);
             riga[col_energia_singola_esame_FR + 2 * n] = f.general(imp.energiaEsame);
             riga[col_energia_singola_esame_FR + 2 * n + 1] = f.general(imp.energiaColliso);
+        }
+    }
 
+    /// Vehicle-vehicle collisions of entry V at instant T, found by the projection in `c`;
+    /// `preparata`, when given, is its row as `riempiRiga` built it.
+    void collisioniVeicoli(int T, const TCollisione& c, std::vector<RigaTabella>& righe, RigaTabella* preparata)
+    {
+        // A hidden table ends empty, so its texts are not even formatted.
+        if (!m_.impostazioni.NonMostrareLaTabella) {
+            if (preparata) {
+                righe.push_back(std::move(*preparata));
+            } else {
+                righe.emplace_back();
+                riempiRiga(T, c, righe.back());
+            }
+        }
+
+        const auto& tr = m_.traiettorie;
+        const Veicolo& S = tr[T - 1][c.ID_VeicoloEsame_IstantePrecedente];
+        const double t0 = tr[T - 1][0].istante;
+        for (Direzione d : {FR, SX, DX}) {
+            if (!c.Collisione[d])
+                continue;
+            const Veicolo& H = tr[c.ID_Istante_Coll[d]][c.ID_VeicColl[d]];
+            const double thetaE = angoloDirezione(S.VeicoloDisegno_Angolo, m_.LimiteAngolo, d);
+            const ImpattoVeicoli imp = ImpattoTraVeicoli(S, thetaE, H, c.Istante_Coll[d], t0);
             if (!(imp.energia > m_.LimiteEnergiaMinima))
                 continue;
             auto& a = m_.acc;
@@ -158,6 +174,50 @@ private:
     OspiteAnalisi& ospite_;
 };
 
+/// Connects the scan to the run: pairs, hits, progress every 10 instants and the stop check.
+class OspiteScansioneAnalisi : public OspiteScansione {
+public:
+    OspiteScansioneAnalisi(Modello& m, Scansione& scansione, std::vector<RigaTabella>& righe, Feedback& feedback,
+                           std::int64_t K, std::int64_t progressoMax)
+        : m_(m), scansione_(scansione), righe_(righe), feedback_(feedback), K_(K), progressoMax_(progressoMax)
+    {
+    }
+    void inizioIstante(std::int64_t T) override
+    {
+        const auto n = static_cast<std::int64_t>(m_.traiettorie.conta(static_cast<std::size_t>(T)));
+        m_.acc.Coppie += n * n * K_;
+    }
+    bool preparaVeicoli(int T, const TCollisione& c, RigaTabella& riga) const override
+    {
+        if (m_.impostazioni.NonMostrareLaTabella)
+            return false;
+        scansione_.riempiRiga(T, c, riga);
+        return true;
+    }
+    void collisioniVeicoli(int T, const TCollisione& c, RigaTabella* preparata) override
+    {
+        scansione_.collisioniVeicoli(T, c, righe_, preparata);
+    }
+    void collisioniOstacoli(int T, const TCollisione& c) override { scansione_.collisioniOstacoli(T, c); }
+    void fineIstante(std::int64_t T) override
+    {
+        if (T == prossimoProgresso_) {
+            feedback_.progress(T, progressoMax_);
+            prossimoProgresso_ = T + 10;
+        }
+    }
+    bool ferma() override { return m_.fermaAnalisi.load() || feedback_.canceled(); }
+
+private:
+    Modello& m_;
+    Scansione& scansione_;
+    std::vector<RigaTabella>& righe_;
+    Feedback& feedback_;
+    const std::int64_t K_;
+    const std::int64_t progressoMax_;
+    std::int64_t prossimoProgresso_ = 2;
+};
+
 } // namespace
 
 std::string testoDurata(std::chrono::system_clock::duration durata)
@@ -179,7 +239,6 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
         throw Error("The dataset \"" + m.NomeDelFile +
                     "\" has fewer than two instants: there is nothing to analyse.");
     const auto& imp = m.impostazioni;
-    auto ferma = [&] { return m.fermaAnalisi.load() || feedback.canceled(); };
 
     // 1. Reset
     if (IndiceFile == 0 || imp.AnalizzaFileSingolarmente) {
@@ -214,38 +273,13 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
     } else {
         const auto K = static_cast<std::int64_t>(roundHalfEven(D / dt0));
         Scansione scansione(m, ospite);
-        TCollisione Collisione;
-        TCollisione CollisioneOstacolo;
-        const bool conOstacoli = !m.rete.Ostacoli.empty();
-        std::int64_t prossimoProgresso = 2;
-        bool stop = false;
-        for (std::int64_t T = 2; T <= L - K - 1 && !stop; ++T) {
-            const auto n = static_cast<std::int64_t>(tr.conta(static_cast<std::size_t>(T)));
-            m.acc.Coppie += n * n * K;
-            const auto istante = tr[static_cast<std::size_t>(T)];
-            for (std::size_t V = 0; V < istante.size(); ++V) {
-                if (tr.indiceDi(static_cast<std::size_t>(T - 2), istante[V].chiave) < 0)
-                    continue;
-                const int t = static_cast<int>(T);
-                const int v = static_cast<int>(V);
-                if (DistrazioneConCollisione(tr, t, v, m.LimiteAngolo, D, Collisione) && Collisione.qualcuna())
-                    scansione.collisioniVeicoli(t, Collisione, righe);
-                if (conOstacoli &&
-                    CollisioneConOstacoli(tr, m.rete.Ostacoli, t, v, m.LimiteAngolo, D, CollisioneOstacolo) &&
-                    CollisioneOstacolo.qualcuna())
-                    scansione.collisioniOstacoli(t, CollisioneOstacolo);
-                if (ferma()) {
-                    stop = true;
-                    break;
-                }
-            }
-            if (T == prossimoProgresso) {
-                feedback.progress(T, progressoMax);
-                prossimoProgresso = T + 10;
-            }
-            if (ferma())
-                stop = true;
-        }
+        OspiteScansioneAnalisi ospiteScansione(m, scansione, righe, feedback, K, progressoMax);
+        ParametriScansione parametri;
+        parametri.primo = 2;
+        parametri.ultimo = L - K - 1;
+        parametri.angolo = m.LimiteAngolo;
+        parametri.durata = D;
+        EseguiScansione(m.motore, tr, m.rete.Ostacoli, parametri, ospiteScansione);
     }
 
     // 5. End of scan

@@ -4,6 +4,7 @@
 #include "support/error.h"
 #include "text/textfile.h"
 
+#include <chrono>
 #include <system_error>
 
 namespace core {
@@ -55,6 +56,15 @@ void eseguiDataset(Modello& m, const fs::path& file, int indice, OspiteEsecuzion
     }
 }
 
+/// Runs `f` and reports its wall time to the host as stage `nome`.
+template <class F>
+void cronometra(OspiteEsecuzione& ospite, const char* nome, F&& f)
+{
+    const auto inizio = std::chrono::steady_clock::now();
+    f();
+    ospite.fase(nome, std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count());
+}
+
 } // namespace
 
 std::string suffissoUscita(const Impostazioni& imp)
@@ -78,7 +88,7 @@ void AnalisiSingola(Modello& m, OspiteEsecuzione& ospite, Feedback& feedback)
     ospite.preparaMappe(m);
     m.fermaAnalisi = false;
     m.AnalisiMultipla = false;
-    EseguiAnalisi(m, 0, ospite, feedback);
+    cronometra(ospite, "analysis", [&] { EseguiAnalisi(m, 0, ospite, feedback); });
     ospite.segnaleCompletamento();
 }
 
@@ -97,19 +107,22 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
     if (singolarmente) {
         m.AnalisiMultipla = false;
         for (std::size_t i = 0; i < files.size(); ++i) {
-            const EsitoCaricamento esito = carica(m, files[i], feedback);
+            EsitoCaricamento esito;
+            cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback); });
             m.Lista_File = nomi; // the loader lists the file's folder; the run keeps its own list
             ospite.datasetCaricato(m, esito);
             ospite.preparaMappe(m);
-            eseguiDataset(m, files[i], static_cast<int>(i), ospite, feedback);
-            const fs::path cartella = F / ("Tabelle " + senzaEstensione(nomi[i]));
-            creaCartella(cartella);
-            if (!m.impostazioni.NonMostrareLaTabella)
-                writeLatin1Lines(cartella / NomiUscita::tabella(m.NomeDelFile, suffisso), righeTabella(m.tabella));
-            writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.console);
-            ospite.rapportoSalvato(m, cartella / NomiUscita::rapporto(suffisso));
-            ospite.segnaleCompletamento();
-            ospite.salvaMappe(m, cartella, suffisso);
+            cronometra(ospite, "analysis", [&] { eseguiDataset(m, files[i], static_cast<int>(i), ospite, feedback); });
+            cronometra(ospite, "write", [&] {
+                const fs::path cartella = F / ("Tabelle " + senzaEstensione(nomi[i]));
+                creaCartella(cartella);
+                if (!m.impostazioni.NonMostrareLaTabella)
+                    writeLatin1Lines(cartella / NomiUscita::tabella(m.NomeDelFile, suffisso), righeTabella(m.tabella));
+                writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.console);
+                ospite.rapportoSalvato(m, cartella / NomiUscita::rapporto(suffisso));
+                ospite.segnaleCompletamento();
+                ospite.salvaMappe(m, cartella, suffisso);
+            });
         }
         return;
     }
@@ -118,19 +131,24 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
     ospite.preparaMappe(m);
     const fs::path cartella = F / "Tabelle";
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const EsitoCaricamento esito = carica(m, files[i], feedback);
+        EsitoCaricamento esito;
+        cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback); });
         ospite.datasetCaricato(m, esito);
-        eseguiDataset(m, files[i], static_cast<int>(i), ospite, feedback);
+        cronometra(ospite, "analysis", [&] { eseguiDataset(m, files[i], static_cast<int>(i), ospite, feedback); });
         m.console.push_back("File analizati:\t" + std::to_string(i + 1));
-        creaCartella(cartella);
-        if (!m.impostazioni.NonMostrareLaTabella)
-            writeLatin1Lines(cartella / NomiUscita::tabella(m.NomeDelFile, suffisso), righeTabella(m.tabella));
+        cronometra(ospite, "write", [&] {
+            creaCartella(cartella);
+            if (!m.impostazioni.NonMostrareLaTabella)
+                writeLatin1Lines(cartella / NomiUscita::tabella(m.NomeDelFile, suffisso), righeTabella(m.tabella));
+        });
     }
-    creaCartella(cartella);
-    writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.console);
-    ospite.rapportoSalvato(m, cartella / NomiUscita::rapporto(suffisso));
-    ospite.segnaleCompletamento();
-    ospite.salvaMappe(m, cartella, suffisso);
+    cronometra(ospite, "write", [&] {
+        creaCartella(cartella);
+        writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.console);
+        ospite.rapportoSalvato(m, cartella / NomiUscita::rapporto(suffisso));
+        ospite.segnaleCompletamento();
+        ospite.salvaMappe(m, cartella, suffisso);
+    });
 }
 
 } // namespace core

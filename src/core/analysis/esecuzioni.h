@@ -34,6 +34,8 @@ public:
     }
     /// The three tones that mark the end of a stage.
     virtual void segnaleCompletamento() {}
+    /// Wall time (s) of one stage of a dataset command: "load", "analysis" or "write".
+    virtual void fase(const char* nome, double secondi) { (void)nome, (void)secondi; }
 };
 
 /// TD + " L." + LE: the texts of the distraction time and of the minimum energy as typed.

@@ -51,6 +51,10 @@ struct Accumulatori {
     void clear() { *this = Accumulatori{}; }
 };
 
+/// Which scan the analysis runs: the fast one (grids and worker threads) or the plain reference
+/// one; both give the same results.
+enum class Motore { Veloce, Riferimento };
+
 /// One row of the individual collisions table: 38 cell texts.
 using RigaTabella = std::array<std::string, 38>;
 
@@ -79,6 +83,7 @@ struct Modello {
     double LimiteAngolo = 15.0;
     double scala = 2.0;
     double LatoArea = 5.0;
+    Motore motore = Motore::Veloce; ///< scan engine of the analysis
 
     // results
     Accumulatori acc;

@@ -87,9 +87,9 @@ std::string NumberFormat::general(double value) const
         return "0";
     }
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value); // 15 significant digits, correctly rounded
-    // buf: [-]d.dddddddddddddde[+-]xx
-    std::string s(buf);
+    // 15 significant digits, correctly rounded: [-]d.dddddddddddddde[+-]xx
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    std::string s(buf, res.ptr);
     const bool negative = s[0] == '-';
     if (negative)
         s.erase(0, 1);

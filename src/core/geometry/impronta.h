@@ -1,0 +1,220 @@
+#pragma once
+
+#include "geometry/geometria.h"
+#include "geometry/indice.h"
+#include "model/collisione.h"
+#include "model/veicolo.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace core {
+
+// The stepping of a distraction, shared by every engine that projects footprints: the vehicle
+// and obstacle projections and the analysis engines all build their footprints with this code,
+// so a footprint is the same to the last bit whoever asks for it.
+
+/// One heading of a projection with the cosines and sines its footprints need, computed once
+/// per projection: the heading itself, and the heading turned by -90 degrees (the direction
+/// from the top edge to the bottom edge of a rebuilt rectangle).
+struct Rotta {
+    double gradi;
+    double cos;
+    double sin;
+    double cosLato;
+    double sinLato;
+};
+
+inline Rotta rottaDi(double gradi)
+{
+    // Same factor and same expressions as the footprint of a single observation, so a
+    // rebuilt rectangle matches it exactly.
+    constexpr double kGradiInRadianti = std::numbers::pi / 180.0;
+    const double r = gradi * kGradiInRadianti;
+    const double s = (90.0 - gradi) * (-kGradiInRadianti);
+    return {gradi, std::cos(r), std::sin(r), std::cos(s), std::sin(s)};
+}
+
+inline TPointF spostaLungo(TPointF p, double d, double c, double s)
+{
+    return {static_cast<float>(p.X + d * c), static_cast<float>(p.Y + d * s)};
+}
+
+/// The footprint of starting observation `s` carried `d` metres along direction `dir` with
+/// heading `h`: straight on every corner moves; veering, the rectangle is rebuilt about its
+/// moved corner [0] (as `ValutaSpigoliDelVeicolo` does, with the trigonometry hoisted out of
+/// the steps). [4] and [5] get the box of the corners, from (-1, -1) and (1e6, 1e6) by strict
+/// comparisons, as the vehicle test expects.
+inline void costruisciImpronta(const Veicolo& s, Direzione dir, double d, const Rotta& h, Impronta& out)
+{
+    const auto& c = s.VeicoloDisegno_Vettore_Spigoli;
+    TPointF p0, p1, p2, p3;
+    if (dir == FR) {
+        p0 = spostaLungo(c[0], d, h.cos, h.sin);
+        p1 = spostaLungo(c[1], d, h.cos, h.sin);
+        p2 = spostaLungo(c[2], d, h.cos, h.sin);
+        p3 = spostaLungo(c[3], d, h.cos, h.sin);
+    } else {
+        p0 = spostaLungo(c[0], d, h.cos, h.sin);
+        p1 = spostaLungo(p0, s.VeicoloDisegno_Lunghezza, h.cos, h.sin);
+        p2 = spostaLungo(p1, s.VeicoloDisegno_Larghezza, h.cosLato, h.sinLato);
+        p3 = spostaLungo(p0, s.VeicoloDisegno_Larghezza, h.cosLato, h.sinLato);
+    }
+    // Strict comparisons from the starting values, corner by corner (a NaN corner changes nothing).
+    float maxX = -1.0f, maxY = -1.0f, minX = 1000000.0f, minY = 1000000.0f;
+    for (const TPointF& p : {p0, p1, p2, p3}) {
+        maxX = p.X > maxX ? p.X : maxX;
+        maxY = p.Y > maxY ? p.Y : maxY;
+        minX = p.X < minX ? p.X : minX;
+        minY = p.Y < minY ? p.Y : minY;
+    }
+    out[0] = p0;
+    out[1] = p1;
+    out[2] = p2;
+    out[3] = p3;
+    out[4] = TPointF{maxX, maxY};
+    out[5] = TPointF{minX, minY};
+}
+
+/// The steps of one projection, fixed before the first: starting observation S, time step,
+/// speed, the three headings and the last step (not bounded by the table).
+struct PianoProiezione {
+    const Veicolo* partenza = nullptr;
+    double dt = 0.0;
+    double velocita = 0.0; ///< m/s
+    std::int64_t primo = 0;
+    std::int64_t ultimo = -1;
+    std::array<Rotta, 3> rotte{};
+
+    /// Time of step i, s.
+    double tempo(std::int64_t i) const { return static_cast<double>(i) * dt; }
+    /// Distance covered at time t since the starting observation, m.
+    double distanza(double t) const { return velocita * (t - partenza->istante); }
+};
+
+/// Plans the distraction of examined observation `e` at instant T from its starting
+/// observation `s` (speed above 0), in a table of `istanti` instants, veer angle `angolo`
+/// (degrees), at most `durata` seconds. False when the two observations have the same time.
+/// With N the steps (D / dt rounded half to even, at most istanti - 1, none when negative or
+/// NaN) the steps are T .. T + N - 1.
+inline bool pianificaProiezione(const Veicolo& e, const Veicolo& s, std::int64_t T, std::int64_t istanti,
+                                double angolo, double durata, PianoProiezione& piano)
+{
+    const double dt = e.istante - s.istante;
+    if (dt == 0.0)
+        return false;
+    const double quoziente = std::nearbyint(durata / dt);
+    std::int64_t n = 0;
+    if (quoziente > static_cast<double>(istanti - 1))
+        n = istanti - 1;
+    else if (quoziente >= 1.0)
+        n = static_cast<std::int64_t>(quoziente);
+    piano.partenza = &s;
+    piano.dt = dt;
+    piano.velocita = s.Velocita / 3.6;
+    piano.primo = T;
+    piano.ultimo = T + n - 1;
+    piano.rotte = {rottaDi(s.VeicoloDisegno_Angolo), rottaDi(s.VeicoloDisegno_Angolo - angolo),
+                   rottaDi(s.VeicoloDisegno_Angolo + angolo)};
+    return true;
+}
+
+/// A box that holds the footprint of one direction at any distance d, much cheaper than the
+/// footprint: straight on it is exact (each corner is a rounding of the same sum, so the
+/// extremes of the corners move as the extreme corners do); veering, corner [0] is exact and the
+/// other corners lie at fixed offsets from it, up to three roundings, which the margin covers.
+/// Built only when every input is finite. The box is the one the vehicle test compares,
+/// starting from (-1, -1) and (1e6, 1e6).
+struct LimitiImpronta {
+    bool dritto = true;
+    TPointF minimo{}, massimo{}; // straight on: extremes of the starting corners; veering: corner [0]
+    double oMinX = 0, oMinY = 0, oMaxX = 0, oMaxY = 0;
+    double margineX = 0, margineY = 0;
+
+    Riquadro riquadro(double d, const Rotta& h) const
+    {
+        Riquadro r;
+        if (dritto) {
+            const TPointF a = spostaLungo(minimo, d, h.cos, h.sin);
+            const TPointF b = spostaLungo(massimo, d, h.cos, h.sin);
+            r = {a.X, a.Y, b.X, b.Y};
+        } else {
+            const TPointF p0 = spostaLungo(minimo, d, h.cos, h.sin);
+            r = {static_cast<float>(p0.X + (oMinX - margineX)), static_cast<float>(p0.Y + (oMinY - margineY)),
+                 static_cast<float>(p0.X + (oMaxX + margineX)),
+                 static_cast<float>(p0.Y + (oMaxY + margineY))};
+        }
+        r.maxX = r.maxX > -1.0f ? r.maxX : -1.0f;
+        r.maxY = r.maxY > -1.0f ? r.maxY : -1.0f;
+        r.minX = r.minX < 1000000.0f ? r.minX : 1000000.0f;
+        r.minY = r.minY < 1000000.0f ? r.minY : 1000000.0f;
+        return r;
+    }
+};
+
+/// The limits of the three directions of a projection whose steps end at `ultimo`; false when
+/// an input is not finite (the steps then build every footprint).
+inline bool limitiDi(const PianoProiezione& piano, std::int64_t ultimo, std::array<LimitiImpronta, 3>& out)
+{
+    const Veicolo& s = *piano.partenza;
+    const auto& c = s.VeicoloDisegno_Vettore_Spigoli;
+    const double L = s.VeicoloDisegno_Lunghezza, W = s.VeicoloDisegno_Larghezza;
+    const double dPrimo = piano.distanza(piano.tempo(piano.primo));
+    const double dUltimo = piano.distanza(piano.tempo(ultimo));
+    bool finito = std::isfinite(L) && std::isfinite(W) && std::isfinite(dPrimo) && std::isfinite(dUltimo);
+    for (const TPointF& p : c)
+        finito = finito && std::isfinite(p.X) && std::isfinite(p.Y);
+    for (const Rotta& h : piano.rotte)
+        finito = finito && std::isfinite(h.cos) && std::isfinite(h.sin) && std::isfinite(h.cosLato) &&
+                 std::isfinite(h.sinLato);
+    if (!finito)
+        return false;
+    LimitiImpronta& fr = out[FR];
+    fr.dritto = true;
+    fr.minimo = fr.massimo = c[0];
+    for (const TPointF& p : c) {
+        fr.minimo = {std::min(fr.minimo.X, p.X), std::min(fr.minimo.Y, p.Y)};
+        fr.massimo = {std::max(fr.massimo.X, p.X), std::max(fr.massimo.Y, p.Y)};
+    }
+    for (const Direzione dir : {SX, DX}) {
+        const Rotta& h = piano.rotte[dir];
+        LimitiImpronta& l = out[dir];
+        l.dritto = false;
+        l.minimo = c[0];
+        const double ax = L * h.cos, ay = L * h.sin, bx = W * h.cosLato, by = W * h.sinLato;
+        l.oMinX = std::min({0.0, ax, bx, ax + bx});
+        l.oMaxX = std::max({0.0, ax, bx, ax + bx});
+        l.oMinY = std::min({0.0, ay, by, ay + by});
+        l.oMaxY = std::max({0.0, ay, by, ay + by});
+        // Corner [0] moves monotonically with the distance, so its extremes over the steps are
+        // those of the first and last step. The margin: three roundings of at most 2^-24 of
+        // the value each, and the rounding of the box itself, with room to spare.
+        const TPointF a = spostaLungo(c[0], dPrimo, h.cos, h.sin);
+        const TPointF b = spostaLungo(c[0], dUltimo, h.cos, h.sin);
+        const double estensione = std::fabs(L) + std::fabs(W) + 1.0;
+        l.margineX = (std::max(std::fabs(static_cast<double>(a.X)), std::fabs(static_cast<double>(b.X))) +
+                      estensione) *
+                     1e-6;
+        l.margineY = (std::max(std::fabs(static_cast<double>(a.Y)), std::fabs(static_cast<double>(b.Y))) +
+                      estensione) *
+                     1e-6;
+    }
+    return true;
+}
+
+/// Records a hit of direction `dir` at step i (time t) on target j.
+inline void registraColpo(TCollisione& rec, Direzione dir, std::int32_t j, double t, std::int64_t i,
+                          const Impronta& impronta, TPointF centro)
+{
+    rec.Collisione[dir] = true;
+    rec.ID_VeicColl[dir] = j;
+    rec.Istante_Coll[dir] = t;
+    rec.ID_Istante_Coll[dir] = static_cast<std::int32_t>(i);
+    rec.VerticeBaseDopo[dir] = impronta[0];
+    rec.CentroColl[dir] = centro;
+}
+
+} // namespace core

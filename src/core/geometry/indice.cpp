@@ -1,0 +1,335 @@
+#include "geometry/indice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace core {
+
+namespace {
+
+// A query covering more cells than this reads the whole list instead: cheaper, and the same answer.
+constexpr std::int64_t kCelleMassimePerRicerca = 48;
+
+bool regolare(const Riquadro& r)
+{
+    // NaN bounds fail every comparison, so they land here too.
+    return r.minX <= r.maxX && r.minY <= r.maxY;
+}
+
+/// Widened box rounded outwards to single precision, so the margin is never lost to rounding.
+float giu(double v)
+{
+    auto f = static_cast<float>(v);
+    if (static_cast<double>(f) > v)
+        f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+
+float su(double v)
+{
+    auto f = static_cast<float>(v);
+    if (static_cast<double>(f) < v)
+        f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+
+} // namespace
+
+// The cell of a coordinate: non-decreasing in it, clamped to the borders (f > 0: truncation is the floor).
+int GrigliaRiquadri::cellaX(double x) const
+{
+    const double f = (x - x0_) * invLato_;
+    if (!(f > 0.0))
+        return 0; // also -inf and NaN
+    if (f >= static_cast<double>(nx_ - 1))
+        return nx_ - 1;
+    return static_cast<int>(f);
+}
+
+int GrigliaRiquadri::cellaY(double y) const
+{
+    const double f = (y - y0_) * invLato_;
+    if (!(f > 0.0))
+        return 0;
+    if (f >= static_cast<double>(ny_ - 1))
+        return ny_ - 1;
+    return static_cast<int>(f);
+}
+
+void GrigliaRiquadri::costruisci(std::span<const Riquadro> riquadri, const std::vector<bool>* vuoto,
+                                 double lato, std::size_t celleMassime)
+{
+    riquadri_.assign(riquadri.begin(), riquadri.end());
+    sempre_.clear();
+    tutti_.clear();
+    const auto n = static_cast<std::uint32_t>(riquadri_.size());
+
+    // Extent of the finite bounds; infinite bounds reach the border cells through the clamping.
+    double minX = std::numeric_limits<double>::infinity(), minY = minX;
+    double maxX = -minX, maxY = -minX;
+    auto estendi = [](double v, double& lo, double& hi) {
+        if (std::isfinite(v)) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    };
+    for (std::uint32_t j = 0; j < n; ++j) {
+        if (vuoto && (*vuoto)[j])
+            continue;
+        tutti_.push_back(j);
+        const Riquadro& r = riquadri_[j];
+        if (!regolare(r)) {
+            sempre_.push_back(j);
+            continue;
+        }
+        estendi(r.minX, minX, maxX);
+        estendi(r.maxX, minX, maxX);
+        estendi(r.minY, minY, maxY);
+        estendi(r.maxY, minY, maxY);
+    }
+    if (!(minX <= maxX))
+        minX = maxX = 0.0;
+    if (!(minY <= maxY))
+        minY = maxY = 0.0;
+
+    if (!(lato > 0.0) || !std::isfinite(lato))
+        lato = 1.0;
+    celleMassime = std::max<std::size_t>(celleMassime, 1);
+    const double larghezza = maxX - minX;
+    const double altezza = maxY - minY;
+    double nx = std::max(1.0, std::ceil(larghezza / lato));
+    double ny = std::max(1.0, std::ceil(altezza / lato));
+    while (nx * ny > static_cast<double>(celleMassime)) {
+        lato *= std::max(1.01, std::sqrt(nx * ny / static_cast<double>(celleMassime)));
+        nx = std::max(1.0, std::ceil(larghezza / lato));
+        ny = std::max(1.0, std::ceil(altezza / lato));
+    }
+    nx_ = static_cast<int>(nx);
+    ny_ = static_cast<int>(ny);
+    x0_ = minX;
+    y0_ = minY;
+    invLato_ = 1.0 / lato;
+
+    const std::size_t celle = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
+    inizio_.assign(celle + 1, 0);
+    auto perOgniCella = [&](const Riquadro& r, auto&& f) {
+        const int cx0 = cellaX(r.minX), cx1 = cellaX(r.maxX);
+        const int cy0 = cellaY(r.minY), cy1 = cellaY(r.maxY);
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx)
+                f(static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_) +
+                  static_cast<std::size_t>(cx));
+    };
+    for (std::uint32_t j : tutti_)
+        if (regolare(riquadri_[j]))
+            perOgniCella(riquadri_[j], [&](std::size_t c) { ++inizio_[c + 1]; });
+    for (std::size_t c = 0; c < celle; ++c)
+        inizio_[c + 1] += inizio_[c];
+    voci_.resize(inizio_[celle]);
+    std::vector<std::uint32_t> scrivi(inizio_.begin(), inizio_.end() - 1);
+    for (std::uint32_t j : tutti_)
+        if (regolare(riquadri_[j]))
+            perOgniCella(riquadri_[j], [&](std::size_t c) { voci_[scrivi[c]++] = j; });
+}
+
+void GrigliaRiquadri::cerca(const Riquadro& q, std::vector<std::uint32_t>& out) const
+{
+    out.clear();
+    if (tutti_.empty())
+        return;
+    bool intera = !regolare(q); // NaN or reversed query: rare, read the whole list
+    int cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
+    if (!intera) {
+        cx0 = cellaX(q.minX);
+        cx1 = cellaX(q.maxX);
+        cy0 = cellaY(q.minY);
+        cy1 = cellaY(q.maxY);
+        intera = static_cast<std::int64_t>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kCelleMassimePerRicerca;
+    }
+    if (intera) {
+        for (std::uint32_t j : tutti_)
+            if (nonSeparati(riquadri_[j], q))
+                out.push_back(j);
+        return;
+    }
+    for (int cy = cy0; cy <= cy1; ++cy) {
+        const std::size_t riga = static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_);
+        const std::uint32_t* p = voci_.data() + inizio_[riga + static_cast<std::size_t>(cx0)];
+        const std::uint32_t* fine = voci_.data() + inizio_[riga + static_cast<std::size_t>(cx1) + 1];
+        for (; p != fine; ++p)
+            if (nonSeparati(riquadri_[*p], q))
+                out.push_back(*p);
+    }
+    for (std::uint32_t j : sempre_)
+        if (nonSeparati(riquadri_[j], q))
+            out.push_back(j);
+    if (out.size() > 1) {
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+}
+
+void IndiceVeicoli::costruisci(std::span<const Veicolo> veicoli)
+{
+    tutti_.clear();
+    sempre_.clear();
+    tutti_.reserve(veicoli.size());
+    double minX = std::numeric_limits<double>::infinity(), minY = minX;
+    double maxX = -minX, maxY = -minX;
+    double somma = 0.0;
+    std::size_t contati = 0;
+    for (std::size_t j = 0; j < veicoli.size(); ++j) {
+        const Veicolo& v = veicoli[j];
+        const Voce voce{Riquadro{v.VeicoloDisegno_Spigolo_Min.X, v.VeicoloDisegno_Spigolo_Min.Y,
+                                 v.VeicoloDisegno_Spigolo_Max.X, v.VeicoloDisegno_Spigolo_Max.Y},
+                        v.identificativo, static_cast<std::uint32_t>(j)};
+        tutti_.push_back(voce);
+        if (!regolare(voce.r)) {
+            sempre_.push_back(voce);
+            continue;
+        }
+        const double lato = std::max(static_cast<double>(voce.r.maxX) - voce.r.minX,
+                                     static_cast<double>(voce.r.maxY) - voce.r.minY);
+        if (!std::isfinite(lato))
+            continue; // an infinite box reaches the border cells by the clamping
+        somma += lato;
+        ++contati;
+        minX = std::min<double>(minX, voce.r.minX);
+        maxX = std::max<double>(maxX, voce.r.maxX);
+        minY = std::min<double>(minY, voce.r.minY);
+        maxY = std::max<double>(maxY, voce.r.maxY);
+    }
+    if (!(minX <= maxX))
+        minX = maxX = minY = maxY = 0.0;
+
+    // Cells about three typical boxes wide: a query (which holds up to three footprints)
+    // then covers a few cells; at most 32 cells a vehicle, so a sparse instant over a wide
+    // area stays small.
+    double lato = contati ? std::max(0.5, 3.0 * somma / static_cast<double>(contati)) : 8.0;
+    const double celleMassime = 32.0 * static_cast<double>(veicoli.size()) + 64.0;
+    double nx = 1.0, ny = 1.0;
+    for (;;) {
+        nx = std::max(1.0, std::ceil((maxX - minX) / lato));
+        ny = std::max(1.0, std::ceil((maxY - minY) / lato));
+        if (nx * ny <= celleMassime)
+            break;
+        lato *= std::max(1.01, std::sqrt(nx * ny / celleMassime));
+    }
+    nx_ = static_cast<int>(nx);
+    ny_ = static_cast<int>(ny);
+    x0_ = minX;
+    y0_ = minY;
+    invLato_ = 1.0 / lato;
+
+    const std::size_t celle = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
+    inizio_.assign(celle + 1, 0);
+    auto perOgniCella = [&](const Riquadro& r, auto&& f) {
+        const int cx0 = cella(r.minX, x0_, nx_), cx1 = cella(r.maxX, x0_, nx_);
+        const int cy0 = cella(r.minY, y0_, ny_), cy1 = cella(r.maxY, y0_, ny_);
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx)
+                f(static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_) +
+                  static_cast<std::size_t>(cx));
+    };
+    for (const Voce& v : tutti_)
+        if (regolare(v.r))
+            perOgniCella(v.r, [&](std::size_t c) { ++inizio_[c + 1]; });
+    for (std::size_t c = 0; c < celle; ++c)
+        inizio_[c + 1] += inizio_[c];
+    voci_.resize(inizio_[celle]);
+    std::vector<std::uint32_t> scrivi(inizio_.begin(), inizio_.end() - 1);
+    for (const Voce& v : tutti_)
+        if (regolare(v.r))
+            perOgniCella(v.r, [&](std::size_t c) { voci_[scrivi[c]++] = v; });
+}
+
+void IndiceVeicoli::raccogliTutti(const Riquadro& q, std::int32_t escluso, std::vector<Candidato>& out) const
+{
+    for (const Voce& v : tutti_)
+        if (nonSeparati(v.r, q) && v.id != escluso)
+            out.push_back({v.r, v.j});
+}
+
+void IndiceVeicoli::ordina(std::vector<Candidato>& v)
+{
+    // A handful of entries at most, as a rule: insertion sort, then drop the repeats of a box
+    // entered in several cells.
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        const Candidato x = v[i];
+        std::size_t k = i;
+        for (; k > 0 && v[k - 1].j > x.j; --k)
+            v[k] = v[k - 1];
+        v[k] = x;
+    }
+    v.erase(
+        std::unique(v.begin(), v.end(), [](const Candidato& a, const Candidato& b) { return a.j == b.j; }),
+        v.end());
+}
+
+void IndiceVeicoli::cerca(TPointF minimo, TPointF massimo, std::int32_t escluso,
+                          std::vector<std::uint32_t>& out) const
+{
+    std::vector<Candidato> trovati;
+    raccogli(Riquadro{minimo.X, minimo.Y, massimo.X, massimo.Y}, escluso, trovati);
+    out.clear();
+    for (const Candidato& c : trovati)
+        out.push_back(c.j);
+}
+
+Riquadro IndiceOstacoli::riquadroDi(const TPointF* angoli)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    Riquadro r{inf, inf, -inf, -inf};
+    for (int k = 0; k < 4; ++k) {
+        const TPointF p = angoli[k];
+        if (p.X < r.minX)
+            r.minX = p.X;
+        if (p.X > r.maxX)
+            r.maxX = p.X;
+        if (p.Y < r.minY)
+            r.minY = p.Y;
+        if (p.Y > r.maxY)
+            r.maxY = p.Y;
+    }
+    return r;
+}
+
+void IndiceOstacoli::costruisci(const std::vector<Ostacolo>& ostacoli)
+{
+    std::vector<Riquadro> riquadri;
+    std::vector<bool> vuoto;
+    riquadri.reserve(ostacoli.size());
+    double somma = 0.0;
+    for (const Ostacolo& o : ostacoli) {
+        const Riquadro r = riquadroDi(o.OstacoloDisegno_Vettore_Spigoli.data());
+        const bool nessuno = !(r.minX <= r.maxX && r.minY <= r.maxY);
+        vuoto.push_back(nessuno);
+        if (nessuno) {
+            riquadri.push_back(r);
+            continue;
+        }
+        riquadri.push_back(Riquadro{giu(r.minX - kMargine), giu(r.minY - kMargine), su(r.maxX + kMargine),
+                                    su(r.maxY + kMargine)});
+        const double lato =
+            std::min(static_cast<double>(r.maxX) - r.minX, static_cast<double>(r.maxY) - r.minY);
+        if (std::isfinite(lato))
+            somma += lato;
+    }
+    // Obstacles are poles and thin rails: cells of a few metres keep a rail in a strip of cells.
+    const double lato =
+        ostacoli.empty() ? 8.0 : std::clamp(4.0 * somma / static_cast<double>(ostacoli.size()), 4.0, 50.0);
+    griglia_.costruisci(riquadri, &vuoto, lato, 64 * ostacoli.size() + 4096);
+}
+
+void IndiceOstacoli::cerca(const TPointF* angoli, std::vector<std::uint32_t>& out) const
+{
+    const Riquadro q = riquadroDi(angoli);
+    if (!(q.minX <= q.maxX && q.minY <= q.maxY)) {
+        out.clear(); // every corner NaN: no edge can meet anything
+        return;
+    }
+    griglia_.cerca(q, out);
+}
+
+} // namespace core

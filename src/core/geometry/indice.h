@@ -1,0 +1,159 @@
+#pragma once
+
+#include "model/ostacolo.h"
+#include "model/veicolo.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace core {
+
+/// An axis-aligned box, m. A NaN bound makes the comparisons of `nonSeparati` false, exactly
+/// as in the vehicle test's rejection.
+struct Riquadro {
+    float minX, minY, maxX, maxY;
+};
+
+/// Whether two boxes are not strictly apart: the negation of the vehicle test's rejection
+/// (`a` the stored box, `b` the footprint's), evaluated in the same order.
+inline bool nonSeparati(const Riquadro& a, const Riquadro& b)
+{
+    return !(a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY);
+}
+
+/// A uniform grid over a list of boxes: a query gives, in ascending index order, exactly the
+/// boxes that are not strictly apart from the query box. Each box is entered in every cell
+/// that its range covers; the cell of a coordinate is a non-decreasing function of it
+/// (clamped at the borders), so two boxes that touch always share a cell. Boxes with a NaN
+/// or reversed bound are read by every query (the exact comparison then decides); boxes
+/// marked empty are never given.
+class GrigliaRiquadri {
+public:
+    /// Builds the grid over `riquadri`; entries with `vuoto[j]` true are left out.
+    /// `lato` is the wished cell side (m); the grid never gets more than `celleMassime` cells.
+    void costruisci(std::span<const Riquadro> riquadri, const std::vector<bool>* vuoto, double lato,
+                    std::size_t celleMassime);
+
+    /// Fills `out` with the indices j, ascending and without repeats, whose box is not
+    /// strictly apart from `q`.
+    void cerca(const Riquadro& q, std::vector<std::uint32_t>& out) const;
+
+    const Riquadro& riquadro(std::uint32_t j) const { return riquadri_[j]; }
+    std::size_t size() const { return riquadri_.size(); }
+
+private:
+    int cellaX(double x) const;
+    int cellaY(double y) const;
+
+    std::vector<Riquadro> riquadri_;
+    std::vector<std::uint32_t> inizio_; // cell c holds voci_[inizio_[c] .. inizio_[c + 1])
+    std::vector<std::uint32_t> voci_;
+    std::vector<std::uint32_t> sempre_; // NaN or reversed boxes, ascending
+    std::vector<std::uint32_t> tutti_;  // every non-empty entry, ascending (wide queries)
+    double x0_ = 0.0, y0_ = 0.0, invLato_ = 1.0;
+    int nx_ = 1, ny_ = 1;
+};
+
+/// The vehicles of one instant on a grid of their boxes (`VeicoloDisegno_Spigolo_Min/Max`).
+/// A query with a projected footprint's box ([5] smallest, [4] largest) gives exactly the
+/// entries that the vehicle test would not reject by their boxes, leaving out those with the
+/// examined vehicle's identifier, in list order. The cells hold copies of the boxes, so a
+/// query reads memory in sequence.
+class IndiceVeicoli {
+public:
+    /// An entry found by a query: its box and its index in the instant's list.
+    struct Candidato {
+        Riquadro r;
+        std::uint32_t j;
+    };
+
+    void costruisci(std::span<const Veicolo> veicoli);
+
+    /// Fills `out` with the entries, by ascending j and once each, whose box is not strictly
+    /// apart from `q` and whose `identificativo` differs from `escluso`.
+    void raccogli(const Riquadro& q, std::int32_t escluso, std::vector<Candidato>& out) const
+    {
+        out.clear();
+        if (!(q.minX <= q.maxX && q.minY <= q.maxY)) { // reversed (or NaN) query: rare
+            raccogliTutti(q, escluso, out);
+            return;
+        }
+        const int cx0 = cella(q.minX, x0_, nx_), cx1 = cella(q.maxX, x0_, nx_);
+        const int cy0 = cella(q.minY, y0_, ny_), cy1 = cella(q.maxY, y0_, ny_);
+        if (static_cast<std::int64_t>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kCelleMassimePerRicerca) {
+            raccogliTutti(q, escluso, out);
+            return;
+        }
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            const std::size_t riga = static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_);
+            const Voce* p = voci_.data() + inizio_[riga + static_cast<std::size_t>(cx0)];
+            const Voce* fine = voci_.data() + inizio_[riga + static_cast<std::size_t>(cx1) + 1];
+            for (; p != fine; ++p)
+                if (nonSeparati(p->r, q) && p->id != escluso)
+                    out.push_back({p->r, p->j});
+        }
+        for (const Voce& v : sempre_)
+            if (nonSeparati(v.r, q) && v.id != escluso)
+                out.push_back({v.r, v.j});
+        if (out.size() > 1)
+            ordina(out);
+    }
+
+    /// The indices that `raccogli` gives for the box [minimo, massimo].
+    void cerca(TPointF minimo, TPointF massimo, std::int32_t escluso, std::vector<std::uint32_t>& out) const;
+
+private:
+    struct Voce {
+        Riquadro r;
+        std::int32_t id;
+        std::uint32_t j;
+    };
+    // A query covering more cells than this reads the whole list instead.
+    static constexpr int kCelleMassimePerRicerca = 48;
+
+    /// The cell of a coordinate: non-decreasing in it, clamped to 0 .. n - 1.
+    int cella(float v, double origine, int n) const
+    {
+        const double f = (static_cast<double>(v) - origine) * invLato_;
+        if (!(f > 0.0))
+            return 0; // also -inf and NaN
+        if (f >= static_cast<double>(n - 1))
+            return n - 1;
+        return static_cast<int>(f); // f > 0: truncation is the floor
+    }
+    void raccogliTutti(const Riquadro& q, std::int32_t escluso, std::vector<Candidato>& out) const;
+    static void ordina(std::vector<Candidato>& v);
+
+    std::vector<Voce> tutti_;           // every entry, in list order
+    std::vector<Voce> sempre_;          // boxes with a NaN or reversed bound: every query reads them
+    std::vector<std::uint32_t> inizio_; // cell c holds voci_[inizio_[c] .. inizio_[c + 1])
+    std::vector<Voce> voci_;
+    double x0_ = 0.0, y0_ = 0.0, invLato_ = 1.0;
+    int nx_ = 1, ny_ = 1;
+};
+
+/// The network's obstacles on a grid. The obstacle test has no box rejection and accepts
+/// crossing points up to about 3 mm outside a segment, so each obstacle's box (from its
+/// corners) is widened by `kMargine` before it is entered: an obstacle left out of a query
+/// can never meet the footprint. Obstacles whose corners are all NaN can meet nothing.
+class IndiceOstacoli {
+public:
+    static constexpr double kMargine = 0.05;
+
+    void costruisci(const std::vector<Ostacolo>& ostacoli);
+
+    /// The obstacles that a footprint with corners `angoli` might meet, ascending.
+    void cerca(const TPointF* angoli, std::vector<std::uint32_t>& out) const;
+    /// The same for a box (already holding every corner that matters).
+    void cerca(const Riquadro& q, std::vector<std::uint32_t>& out) const { griglia_.cerca(q, out); }
+    const Riquadro& riquadro(std::uint32_t j) const { return griglia_.riquadro(j); }
+
+    /// The box of four corners, NaN corners skipped (empty, min > max, when all are NaN).
+    static Riquadro riquadroDi(const TPointF* angoli);
+
+private:
+    GrigliaRiquadri griglia_;
+};
+
+} // namespace core
