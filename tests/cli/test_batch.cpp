@@ -178,6 +178,36 @@ TEST_F(Batch, Errors)
     EXPECT_FALSE(fs::exists(dir.percorso / "Tabelle"));
 }
 
+TEST_F(Batch, BothEnginesWriteTheSameFilesAndTimingsGoToStderr)
+{
+    Cartella dir;
+    const std::string sample = std::string(SONNAMBULO_SAMPLES) + "/incrocio/incrocio.txt";
+    const std::string rete = std::string(SONNAMBULO_SAMPLES) + "/incrocio/incrocio.ost";
+    std::string veloce, riferimento, err;
+    ASSERT_EQ(esegui({sample, "--network", rete, "--table", "--timings", "--out", (dir.percorso / "f").string()},
+                     veloce, err),
+              0)
+        << err;
+    for (const char* fase : {"timing load ", "timing analysis ", "timing write ", "timing total "})
+        EXPECT_NE(err.find(fase), std::string::npos) << fase;
+    EXPECT_EQ(veloce.find("timing"), std::string::npos);
+    ASSERT_EQ(esegui({sample, "--network", rete, "--table", "--engine", "reference", "--out",
+                      (dir.percorso / "r").string()},
+                     riferimento, err),
+              0)
+        << err;
+    auto senzaTempo = [](std::string s) {
+        const auto p = s.find("Tempo impiegato:");
+        return s.erase(p, s.find('\n', p) - p);
+    };
+    EXPECT_EQ(senzaTempo(veloce), senzaTempo(riferimento));
+    for (const char* file : {"incrocio - tabella 3 L.0.txt", "Collisioni 3 L.0.png", "Tipi sbandamenti 3 L.0.png"})
+        EXPECT_EQ(leggi(dir.percorso / "f/Tabelle" / file), leggi(dir.percorso / "r/Tabelle" / file)) << file;
+
+    std::string out;
+    EXPECT_EQ(esegui({sample, "--engine", "quick"}, out, err), 2);
+}
+
 TEST_F(Batch, ProcessExitStatusAndStreams)
 {
     const std::string cmd = std::string(SONNAMBULO_BATCH) + " --colour > /dev/null 2>&1";
