@@ -93,7 +93,22 @@ public:
         }
     }
 
-    void preparaMappe(const core::Modello& modello) override { mappe_.prepara(modello); }
+    /// The maps of a combined run take the working area of the dataset open before the run;
+    /// the batch command has none, so it waits for the first dataset of its list, which gives
+    /// the pictures the application draws after opening that dataset.
+    void preparaMappe(const core::Modello& modello) override
+    {
+        mappeInAttesa_ = modello.traiettorie.empty();
+        if (!mappeInAttesa_)
+            mappe_.prepara(modello);
+    }
+    void datasetCaricato(const core::Modello& modello, const core::EsitoCaricamento&) override
+    {
+        if (mappeInAttesa_) {
+            mappe_.prepara(modello);
+            mappeInAttesa_ = false;
+        }
+    }
     void disegnaRete(const core::Modello& modello) override { mappe_.disegnaRete(modello); }
     void puntoCollisione(const core::Modello& modello, core::TPointF centro, double energia,
                          core::Direzione d) override
@@ -119,6 +134,7 @@ private:
     bool tempi_;
     std::map<std::string, double> totali_;
     render::MappeCollisioni mappe_;
+    bool mappeInAttesa_ = false;
 };
 
 struct Opzioni {
@@ -259,11 +275,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
         const fs::path cartella =
             opzioni.cartellaUscita.empty() ? files.front().parent_path() : fs::path(opzioni.cartellaUscita);
-        // The maps of a combined run take the working area of the dataset open before the
-        // run; here that is the first dataset of the list.
-        core::CaricaTraiettorieCorvina(modello, files.front(), feedback);
-        if (opzioni.tempi) // the network and the first dataset, loaded for the working area
-            stampaTempo(err, "preload", secondiDa(inizioPreparazione));
+        if (opzioni.tempi && !opzioni.rete.empty())
+            stampaTempo(err, "network", secondiDa(inizioPreparazione));
 
         OspiteBatch ospite(out, err, opzioni.tempi);
         core::AnalisiMultipla(modello, files, cartella.empty() ? fs::path(".") : cartella, ospite, feedback);
