@@ -5,6 +5,7 @@
 #include "analysis/rapporto.h"
 #include "support/error.h"
 
+#include <array>
 #include <cstdio>
 
 namespace core {
@@ -67,11 +68,37 @@ public:
 
     /// The table row of the vehicle-vehicle collisions of entry V at instant T (record `c`).
     /// Reads the model only, so it may run on any thread while the scan goes on.
+    /// The examined vehicle's start, the time of its instant and, per direction that hit,
+    /// the vehicle hit and the impact quantities.
+    struct Impatti {
+        const Veicolo* S = nullptr;
+        double t0 = 0.0;
+        std::array<const Veicolo*, 3> H{};
+        std::array<ImpattoVeicoli, 3> imp{};
+    };
+
+    Impatti impatti(int T, const TCollisione& c) const
+    {
+        const auto& tr = m_.traiettorie;
+        Impatti out;
+        out.S = &tr[T - 1][c.ID_VeicoloEsame_IstantePrecedente];
+        out.t0 = tr[T - 1][0].istante;
+        for (Direzione d : {FR, SX, DX}) {
+            if (!c.Collisione[d])
+                continue;
+            out.H[d] = &tr[c.ID_Istante_Coll[d]][c.ID_VeicColl[d]];
+            const double thetaE = angoloDirezione(out.S->VeicoloDisegno_Angolo, m_.LimiteAngolo, d);
+            out.imp[d] = ImpattoTraVeicoli(*out.S, thetaE, *out.H[d], c.Istante_Coll[d], out.t0);
+        }
+        return out;
+    }
+
     void riempiRiga(int T, const TCollisione& c, RigaTabella& riga) const
     {
         const auto& tr = m_.traiettorie;
-        const Veicolo& S = tr[T - 1][c.ID_VeicoloEsame_IstantePrecedente];
-        const double t0 = tr[T - 1][0].istante;
+        const Impatti tutti = impatti(T, c);
+        const Veicolo& S = *tutti.S;
+        const double t0 = tutti.t0;
         const auto& f = m_.formato;
         riga[col_istante] = f.general(t0);
         riga[col_veicolo_esame] = std::string(tr.chiave(S));
@@ -81,9 +108,8 @@ public:
         for (Direzione d : {FR, SX, DX}) {
             if (!c.Collisione[d])
                 continue;
-            const Veicolo& H = tr[c.ID_Istante_Coll[d]][c.ID_VeicColl[d]];
-            const double thetaE = angoloDirezione(S.VeicoloDisegno_Angolo, m_.LimiteAngolo, d);
-            const ImpattoVeicoli imp = ImpattoTraVeicoli(S, thetaE, H, c.Istante_Coll[d], t0);
+            const Veicolo& H = *tutti.H[d];
+            const ImpattoVeicoli& imp = tutti.imp[d];
             const int n = static_cast<int>(d);
             const int base = col_tempo_FR + 6 * n;
             riga[base + 0] = f.general(c.Istante_Coll[d]);
@@ -114,15 +140,11 @@ public:
             }
         }
 
-        const auto& tr = m_.traiettorie;
-        const Veicolo& S = tr[T - 1][c.ID_VeicoloEsame_IstantePrecedente];
-        const double t0 = tr[T - 1][0].istante;
+        const Impatti tutti = impatti(T, c);
         for (Direzione d : {FR, SX, DX}) {
             if (!c.Collisione[d])
                 continue;
-            const Veicolo& H = tr[c.ID_Istante_Coll[d]][c.ID_VeicColl[d]];
-            const double thetaE = angoloDirezione(S.VeicoloDisegno_Angolo, m_.LimiteAngolo, d);
-            const ImpattoVeicoli imp = ImpattoTraVeicoli(S, thetaE, H, c.Istante_Coll[d], t0);
+            const ImpattoVeicoli& imp = tutti.imp[d];
             if (!(imp.energia > m_.LimiteEnergiaMinima))
                 continue;
             auto& a = m_.acc;
