@@ -62,10 +62,11 @@ struct Esito {
     bool esaminatoPrima = false; ///< another entry was examined after the previous hit of the instant
     bool veicoli = false;
     bool ostacoli = false;
-    bool rigaPronta = false;
     TCollisione cv;
     TCollisione co;
-    RigaTabella riga; ///< prepared by the run when `rigaPronta`
+    /// The table row the run prepared on the worker; kept out of line so that buffered hits
+    /// stay small when the table is hidden (and no row is made).
+    std::unique_ptr<RigaTabella> riga;
 };
 
 struct RisultatoIstante {
@@ -82,6 +83,7 @@ struct Spazio {
     std::vector<std::uint32_t> candidati;
     std::vector<IndiceVeicoli::Candidato> vicini;
     std::array<std::vector<std::uint32_t>, 3> ostacoliPossibili;
+    RigaTabella riga; // scratch row for `preparaVeicoli`
 };
 
 class MotoreVeloce {
@@ -215,8 +217,10 @@ private:
             if (esito.veicoli || esito.ostacoli) {
                 esito.V = static_cast<std::int32_t>(V);
                 esito.esaminatoPrima = esaminatoSenzaColpi;
-                esito.rigaPronta =
-                    esito.veicoli && ospite_.preparaVeicoli(static_cast<int>(T), esito.cv, esito.riga);
+                if (esito.veicoli && ospite_.preparaVeicoli(static_cast<int>(T), esito.cv, sp.riga)) {
+                    esito.riga = std::make_unique<RigaTabella>(std::move(sp.riga));
+                    sp.riga = RigaTabella{};
+                }
                 r.esiti.push_back(std::move(esito));
                 esito = Esito{};
                 esaminatoSenzaColpi = false;
@@ -413,7 +417,7 @@ private:
                     break;
                 }
                 if (o.veicoli)
-                    ospite_.collisioniVeicoli(static_cast<int>(T), o.cv, o.rigaPronta ? &o.riga : nullptr);
+                    ospite_.collisioniVeicoli(static_cast<int>(T), o.cv, o.riga.get());
                 if (o.ostacoli)
                     ospite_.collisioniOstacoli(static_cast<int>(T), o.co);
                 if (ospite_.ferma()) {
