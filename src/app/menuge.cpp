@@ -227,26 +227,30 @@ void TMenuGEN::creaBarraImpostazioni()
     contenuto->setObjectName(QStringLiteral("Impostazioni_LAY"));
     auto* riga = new QHBoxLayout(contenuto);
     // Tight margins: with the scroll bar shown the boxes must still fit in the bar's height.
-    riga->setContentsMargins(6, 2, 6, 2);
+    riga->setContentsMargins(4, 2, 4, 2);
     riga->setSpacing(4);
+    // A slightly smaller font lets all six settings fit in the window's width.
+    QFont carattere = contenuto->font();
+    carattere.setPointSizeF(carattere.pointSizeF() * 0.9);
+    contenuto->setFont(carattere);
 
     const auto coppia = [&](QWidget* label, QWidget* controllo, QWidget* unita = nullptr) {
         riga->addWidget(label);
         riga->addWidget(controllo);
         if (unita)
             riga->addWidget(unita);
-        riga->addSpacing(10);
+        riga->addSpacing(6);
     };
 
-    TempoDistrazione_TXT = casella("TempoDistrazione_TXT", "3", 40, contenuto);
+    TempoDistrazione_TXT = casella("TempoDistrazione_TXT", "3", 34, contenuto);
     coppia(etichetta("TempoDistrazione_LAB", "Maximum distraction time [s]", contenuto),
            TempoDistrazione_TXT);
-    scala_TXT = casella("scala_TXT", "2", 40, contenuto);
+    scala_TXT = casella("scala_TXT", "2", 34, contenuto);
     coppia(etichetta("scala_LAB", "Graphic drawing scale", contenuto), scala_TXT);
-    LatoArea_TXT = casella("LatoArea_TXT", "5", 40, contenuto);
+    LatoArea_TXT = casella("LatoArea_TXT", "5", 34, contenuto);
     coppia(etichetta("LatoArea_LAB", "Grid size", contenuto), LatoArea_TXT,
            etichetta("LatoArea_UNT", "[m]", contenuto));
-    LimiteEnergiaMinima_TXT = casella("LimiteEnergiaMinima_TXT", "0", 56, contenuto);
+    LimiteEnergiaMinima_TXT = casella("LimiteEnergiaMinima_TXT", "0", 48, contenuto);
     coppia(etichetta("LimiteEnergiaMinima_LAB", "Min. energy threshold", contenuto), LimiteEnergiaMinima_TXT);
     ArrotondaOccorrenze_LST = new QComboBox(contenuto);
     ArrotondaOccorrenze_LST->setObjectName(QStringLiteral("ArrotondaOccorrenze_LST"));
@@ -254,7 +258,7 @@ void TMenuGEN::creaBarraImpostazioni()
                                        QStringLiteral("1000"), QStringLiteral("10000")});
     ArrotondaOccorrenze_LST->setCurrentIndex(3);
     coppia(etichetta("ArrotondaOccorrenze_LAB", "Rounds frequencies", contenuto), ArrotondaOccorrenze_LST);
-    Angolo_TXT = casella("Angolo_TXT", "15", 40, contenuto);
+    Angolo_TXT = casella("Angolo_TXT", "15", 34, contenuto);
     coppia(etichetta("Angolo_LAB", "Angle", contenuto), Angolo_TXT);
     riga->addStretch(1);
 
