@@ -29,6 +29,8 @@ struct EsitoCaricamento {
 /// Sets the decimal separator to ',', `NomeDelFile`, `dtFile`, the working area and, unless a
 /// combined multiple run is going on (`AnalisiMultipla` and not individually),
 /// `CartellaDelFile` and `Lista_File` ("*.txt" entries of the folder, sorted by name).
+/// The fields the analysis does not read are not kept in memory: `Traiettorie::dettagli` re-reads
+/// them from the file when asked.
 /// Throws core::Error: the missing-column message above (table left empty), or an error naming
 /// file, line and column for a line that does not convert (the instants built so far stay),
 /// or for a file whose times cannot be laid out in instants.

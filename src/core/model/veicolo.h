@@ -29,7 +29,7 @@ struct Veicolo {
     TPointF VeicoloDisegno_Spigolo_Max{}; ///< largest X and Y of the corners
     TPointF VeicoloDisegno_Spigolo_Min{}; ///< smallest X and Y of the corners
     std::int32_t identificativo = 0;      ///< vehicle identifier (-1 for a placeholder)
-    std::uint32_t chiave = 0;             ///< interned key text (see `Traiettorie::testoChiave`)
+    std::uint32_t chiave = 0;             ///< interned key text (see `Traiettorie::chiave`)
 };
 
 /// Every other field of an observation, in declaration order. Only the loaders set some of
