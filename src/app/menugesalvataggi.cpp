@@ -113,10 +113,8 @@ void TMenuGEN::SalvaTabellaCollisioniSingole_MENClick()
         barra->setValue(static_cast<int>(i));
         QApplication::processEvents();
         const std::size_t fine = std::min(tabella.size(), i + kRighePerAvanzamento);
-        const std::vector<core::RigaTabella> gruppo(tabella.begin() + static_cast<std::ptrdiff_t>(i),
-                                                    tabella.begin() + static_cast<std::ptrdiff_t>(fine));
-        const std::vector<std::string> testo = core::righeTabella(gruppo);
-        righe.insert(righe.end(), testo.begin() + 1, testo.end());
+        for (std::size_t j = i; j < fine; ++j)
+            righe.push_back(tabella[j].linea());
     }
     barra->setValue(barra->maximum());
     try {

@@ -40,9 +40,11 @@ QVariant TabellaCollisioniModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || sospeso_ || index.row() >= static_cast<int>(righe_.size()))
         return {};
-    if (role == Qt::DisplayRole)
-        return QString::fromStdString(
-            righe_[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())]);
+    if (role == Qt::DisplayRole) {
+        const std::string_view testo =
+            righe_[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
+        return QString::fromUtf8(testo.data(), static_cast<qsizetype>(testo.size()));
+    }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};

@@ -100,11 +100,13 @@ public:
         const Veicolo& S = *tutti.S;
         const double t0 = tutti.t0;
         const auto& f = m_.formato;
-        riga[col_istante] = f.general(t0);
-        riga[col_veicolo_esame] = std::string(tr.chiave(S));
-        riga[col_velocita_esame] = f.general(S.Velocita);
-        riga[col_massa_Esame] = f.general(S.Peso);
-        riga[col_angolo_esame] = f.general(correggiAngolo(S.VeicoloDisegno_Angolo));
+        // The cells come out of column order; they are gathered first and joined once.
+        RigaTabella::Costruttore celle;
+        celle.imposta(col_istante, f.general(t0));
+        celle.imposta(col_veicolo_esame, tr.chiave(S));
+        celle.imposta(col_velocita_esame, f.general(S.Velocita));
+        celle.imposta(col_massa_Esame, f.general(S.Peso));
+        celle.imposta(col_angolo_esame, f.general(correggiAngolo(S.VeicoloDisegno_Angolo)));
         for (Direzione d : {FR, SX, DX}) {
             if (!c.Collisione[d])
                 continue;
@@ -112,18 +114,19 @@ public:
             const ImpattoVeicoli& imp = tutti.imp[d];
             const int n = static_cast<int>(d);
             const int base = col_tempo_FR + 6 * n;
-            riga[base + 0] = f.general(c.Istante_Coll[d]);
-            riga[base + 1] = std::string(tr.chiave(H));
-            riga[base + 2] = f.general(H.Velocita);
-            riga[base + 3] = f.general(correggiAngolo(H.VeicoloDisegno_Angolo));
-            riga[base + 4] = f.general(imp.angolo);
-            riga[col_massa_FR + n] = f.general(H.Peso);
-            riga[base + 5] = f.general(imp.energia);
-            riga[col_dis_FR + n] = f.general(imp.distrazione);
-            riga[col_gravita_FR + n] = f.general(imp.gravita);
-            riga[col_energia_singola_esame_FR + 2 * n] = f.general(imp.energiaEsame);
-            riga[col_energia_singola_esame_FR + 2 * n + 1] = f.general(imp.energiaColliso);
+            celle.imposta(base + 0, f.general(c.Istante_Coll[d]));
+            celle.imposta(base + 1, tr.chiave(H));
+            celle.imposta(base + 2, f.general(H.Velocita));
+            celle.imposta(base + 3, f.general(correggiAngolo(H.VeicoloDisegno_Angolo)));
+            celle.imposta(base + 4, f.general(imp.angolo));
+            celle.imposta(col_massa_FR + n, f.general(H.Peso));
+            celle.imposta(base + 5, f.general(imp.energia));
+            celle.imposta(col_dis_FR + n, f.general(imp.distrazione));
+            celle.imposta(col_gravita_FR + n, f.general(imp.gravita));
+            celle.imposta(col_energia_singola_esame_FR + 2 * n, f.general(imp.energiaEsame));
+            celle.imposta(col_energia_singola_esame_FR + 2 * n + 1, f.general(imp.energiaColliso));
         }
+        riga = celle.componi();
     }
 
     /// Vehicle-vehicle collisions of entry V at instant T, found by the projection in `c`;

@@ -4,8 +4,7 @@ namespace core {
 
 namespace {
 
-template <typename Cells>
-std::string uniscoConTab(const Cells& celle)
+std::string uniscoConTab(const std::array<std::string_view, 38>& celle)
 {
     std::string riga;
     bool primo = true;
@@ -26,7 +25,7 @@ std::vector<std::string> righeTabella(const std::vector<RigaTabella>& righe)
     out.reserve(righe.size() + 1);
     out.push_back(uniscoConTab(kIntestazioniTabella));
     for (const auto& r : righe)
-        out.push_back(uniscoConTab(r));
+        out.push_back(r.linea());
     return out;
 }
 
