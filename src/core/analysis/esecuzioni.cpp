@@ -117,7 +117,7 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
                 const fs::path cartella = F / ("Tabelle " + senzaEstensione(nomi[i]));
                 creaCartella(cartella);
                 if (!m.impostazioni.NonMostrareLaTabella)
-                    writeLatin1Lines(cartella / NomiUscita::tabella(m.NomeDelFile, suffisso), righeTabella(m.tabella));
+                    scriviTabella(cartella / NomiUscita::tabella(m.NomeDelFile, suffisso), m.tabella);
                 writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.console);
                 ospite.rapportoSalvato(m, cartella / NomiUscita::rapporto(suffisso));
                 ospite.segnaleCompletamento();
@@ -139,7 +139,7 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
         cronometra(ospite, "write", [&] {
             creaCartella(cartella);
             if (!m.impostazioni.NonMostrareLaTabella)
-                writeLatin1Lines(cartella / NomiUscita::tabella(m.NomeDelFile, suffisso), righeTabella(m.tabella));
+                scriviTabella(cartella / NomiUscita::tabella(m.NomeDelFile, suffisso), m.tabella);
         });
     }
     cronometra(ospite, "write", [&] {

@@ -1,5 +1,7 @@
 #include "analysis/tabella.h"
 
+#include "text/textfile.h"
+
 namespace core {
 
 namespace {
@@ -27,6 +29,14 @@ std::vector<std::string> righeTabella(const std::vector<RigaTabella>& righe)
     for (const auto& r : righe)
         out.push_back(r.linea());
     return out;
+}
+
+void scriviTabella(const std::filesystem::path& file, const std::vector<RigaTabella>& righe)
+{
+    const std::string intestazione = uniscoConTab(kIntestazioniTabella);
+    writeLatin1Lines(file, righe.size() + 1, [&](std::size_t i) -> std::string_view {
+        return i == 0 ? std::string_view(intestazione) : std::string_view(righe[i - 1].linea());
+    });
 }
 
 } // namespace core

@@ -3,6 +3,7 @@
 #include "model/modello.h"
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,5 +20,8 @@ inline constexpr std::array<std::string_view, 38> kIntestazioniTabella = {
 
 /// The table as text lines: the headers joined by tabs, then one line per row.
 std::vector<std::string> righeTabella(const std::vector<RigaTabella>& righe);
+
+/// Writes the table file (Latin-1, CR LF): the same lines as `righeTabella`, streamed.
+void scriviTabella(const std::filesystem::path& file, const std::vector<RigaTabella>& righe);
 
 } // namespace core

@@ -50,18 +50,20 @@ std::string readBytes(const fs::path& path)
     return data;
 }
 
-void writeBytes(const fs::path& path, const std::string& data)
+/// Writes through `produce(out)` beside the target and renames it into place, so a failure
+/// never leaves half a file behind.
+void writeVia(const fs::path& path, const std::function<void(std::ofstream&)>& produce)
 {
-    // Write beside the target and rename, so a failure never leaves half a file behind.
     fs::path tmp = path;
     tmp += ".part";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out)
             throw Error(path.string() + ": cannot create the file (" + std::strerror(errno) + ")");
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        produce(out);
         out.flush();
         if (!out) {
+            out.close();
             std::error_code ec;
             fs::remove(tmp, ec);
             throw Error(path.string() + ": cannot write the file");
@@ -73,6 +75,11 @@ void writeBytes(const fs::path& path, const std::string& data)
         fs::remove(tmp, ec);
         throw Error(path.string() + ": cannot write the file (" + ec.message() + ")");
     }
+}
+
+void writeBytes(const fs::path& path, const std::string& data)
+{
+    writeVia(path, [&](std::ofstream& out) { out.write(data.data(), static_cast<std::streamsize>(data.size())); });
 }
 
 } // namespace
@@ -152,12 +159,24 @@ std::string latin1ToUtf8(std::string_view latin1)
 
 void writeLatin1Lines(const fs::path& path, const std::vector<std::string>& lines)
 {
-    std::string data;
-    for (const auto& l : lines) {
-        data += utf8ToLatin1(l);
-        data += "\r\n";
-    }
-    writeBytes(path, data);
+    writeLatin1Lines(path, lines.size(), [&](std::size_t i) { return std::string_view(lines[i]); });
+}
+
+void writeLatin1Lines(const fs::path& path, std::size_t count,
+                      const std::function<std::string_view(std::size_t)>& line)
+{
+    writeVia(path, [&](std::ofstream& out) {
+        std::string blocco;
+        for (std::size_t i = 0; i < count; ++i) {
+            blocco += utf8ToLatin1(line(i));
+            blocco += "\r\n";
+            if (blocco.size() >= (1u << 20)) {
+                out.write(blocco.data(), static_cast<std::streamsize>(blocco.size()));
+                blocco.clear();
+            }
+        }
+        out.write(blocco.data(), static_cast<std::streamsize>(blocco.size()));
+    });
 }
 
 void writeUtf8BomLines(const fs::path& path, const std::vector<std::string>& lines)

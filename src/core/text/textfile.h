@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,10 @@ std::string latin1ToUtf8(std::string_view latin1);
 /// Writes the lines (given in UTF-8) as ISO-8859-1, each ended by CR LF, through a
 /// temporary file renamed into place. Throws core::Error.
 void writeLatin1Lines(const std::filesystem::path& path, const std::vector<std::string>& lines);
+/// The same for `count` lines handed over one at a time by `line(i)`, written as they come, so a
+/// large table is never held twice in memory.
+void writeLatin1Lines(const std::filesystem::path& path, std::size_t count,
+                      const std::function<std::string_view(std::size_t)>& line);
 /// Writes the lines as UTF-8 with a byte-order mark, each ended by CR LF. Throws core::Error.
 void writeUtf8BomLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
 
