@@ -8,9 +8,6 @@ namespace core {
 
 namespace {
 
-// A query covering more cells than this reads the whole list instead: cheaper, and the same answer.
-constexpr std::int64_t kCelleMassimePerRicerca = 48;
-
 bool regolare(const Riquadro& r)
 {
     // NaN bounds fail every comparison, so they land here too.
@@ -36,25 +33,25 @@ float su(double v)
 
 } // namespace
 
-// The cell of a coordinate: non-decreasing in it, clamped to the borders (f > 0: truncation is the floor).
-int GrigliaRiquadri::cellaX(double x) const
+PassoGriglia PassoGriglia::dimensiona(double minX, double maxX, double minY, double maxY, double lato,
+                                      double celleMassime)
 {
-    const double f = (x - x0_) * invLato_;
-    if (!(f > 0.0))
-        return 0; // also -inf and NaN
-    if (f >= static_cast<double>(nx_ - 1))
-        return nx_ - 1;
-    return static_cast<int>(f);
-}
-
-int GrigliaRiquadri::cellaY(double y) const
-{
-    const double f = (y - y0_) * invLato_;
-    if (!(f > 0.0))
-        return 0;
-    if (f >= static_cast<double>(ny_ - 1))
-        return ny_ - 1;
-    return static_cast<int>(f);
+    celleMassime = std::max(celleMassime, 1.0);
+    double nx = 1.0, ny = 1.0;
+    for (;;) {
+        nx = std::max(1.0, std::ceil((maxX - minX) / lato));
+        ny = std::max(1.0, std::ceil((maxY - minY) / lato));
+        if (nx * ny <= celleMassime)
+            break;
+        lato *= std::max(1.01, std::sqrt(nx * ny / celleMassime));
+    }
+    PassoGriglia p;
+    p.nx = static_cast<int>(nx);
+    p.ny = static_cast<int>(ny);
+    p.x0 = minX;
+    p.y0 = minY;
+    p.invLato = 1.0 / lato;
+    return p;
 }
 
 void GrigliaRiquadri::costruisci(std::span<const Riquadro> riquadri, const std::vector<bool>* vuoto,
@@ -95,31 +92,16 @@ void GrigliaRiquadri::costruisci(std::span<const Riquadro> riquadri, const std::
 
     if (!(lato > 0.0) || !std::isfinite(lato))
         lato = 1.0;
-    celleMassime = std::max<std::size_t>(celleMassime, 1);
-    const double larghezza = maxX - minX;
-    const double altezza = maxY - minY;
-    double nx = std::max(1.0, std::ceil(larghezza / lato));
-    double ny = std::max(1.0, std::ceil(altezza / lato));
-    while (nx * ny > static_cast<double>(celleMassime)) {
-        lato *= std::max(1.01, std::sqrt(nx * ny / static_cast<double>(celleMassime)));
-        nx = std::max(1.0, std::ceil(larghezza / lato));
-        ny = std::max(1.0, std::ceil(altezza / lato));
-    }
-    nx_ = static_cast<int>(nx);
-    ny_ = static_cast<int>(ny);
-    x0_ = minX;
-    y0_ = minY;
-    invLato_ = 1.0 / lato;
+    passo_ = PassoGriglia::dimensiona(minX, maxX, minY, maxY, lato, static_cast<double>(celleMassime));
 
-    const std::size_t celle = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
+    const std::size_t celle = passo_.celle();
     inizio_.assign(celle + 1, 0);
     auto perOgniCella = [&](const Riquadro& r, auto&& f) {
-        const int cx0 = cellaX(r.minX), cx1 = cellaX(r.maxX);
-        const int cy0 = cellaY(r.minY), cy1 = cellaY(r.maxY);
+        const int cx0 = passo_.cellaX(r.minX), cx1 = passo_.cellaX(r.maxX);
+        const int cy0 = passo_.cellaY(r.minY), cy1 = passo_.cellaY(r.maxY);
         for (int cy = cy0; cy <= cy1; ++cy)
             for (int cx = cx0; cx <= cx1; ++cx)
-                f(static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_) +
-                  static_cast<std::size_t>(cx));
+                f(passo_.indice(cx, cy));
     };
     for (std::uint32_t j : tutti_)
         if (regolare(riquadri_[j]))
@@ -141,10 +123,10 @@ void GrigliaRiquadri::cerca(const Riquadro& q, std::vector<std::uint32_t>& out) 
     bool intera = !regolare(q); // NaN or reversed query: rare, read the whole list
     int cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
     if (!intera) {
-        cx0 = cellaX(q.minX);
-        cx1 = cellaX(q.maxX);
-        cy0 = cellaY(q.minY);
-        cy1 = cellaY(q.maxY);
+        cx0 = passo_.cellaX(q.minX);
+        cx1 = passo_.cellaX(q.maxX);
+        cy0 = passo_.cellaY(q.minY);
+        cy1 = passo_.cellaY(q.maxY);
         intera = static_cast<std::int64_t>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kCelleMassimePerRicerca;
     }
     if (intera) {
@@ -154,9 +136,8 @@ void GrigliaRiquadri::cerca(const Riquadro& q, std::vector<std::uint32_t>& out) 
         return;
     }
     for (int cy = cy0; cy <= cy1; ++cy) {
-        const std::size_t riga = static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_);
-        const std::uint32_t* p = voci_.data() + inizio_[riga + static_cast<std::size_t>(cx0)];
-        const std::uint32_t* fine = voci_.data() + inizio_[riga + static_cast<std::size_t>(cx1) + 1];
+        const std::uint32_t* p = voci_.data() + inizio_[passo_.indice(cx0, cy)];
+        const std::uint32_t* fine = voci_.data() + inizio_[passo_.indice(cx1, cy) + 1];
         for (; p != fine; ++p)
             if (nonSeparati(riquadri_[*p], q))
                 out.push_back(*p);
@@ -208,29 +189,16 @@ void IndiceVeicoli::costruisci(std::span<const Veicolo> veicoli)
     // area stays small.
     double lato = contati ? std::max(0.5, 3.0 * somma / static_cast<double>(contati)) : 8.0;
     const double celleMassime = 32.0 * static_cast<double>(veicoli.size()) + 64.0;
-    double nx = 1.0, ny = 1.0;
-    for (;;) {
-        nx = std::max(1.0, std::ceil((maxX - minX) / lato));
-        ny = std::max(1.0, std::ceil((maxY - minY) / lato));
-        if (nx * ny <= celleMassime)
-            break;
-        lato *= std::max(1.01, std::sqrt(nx * ny / celleMassime));
-    }
-    nx_ = static_cast<int>(nx);
-    ny_ = static_cast<int>(ny);
-    x0_ = minX;
-    y0_ = minY;
-    invLato_ = 1.0 / lato;
+    passo_ = PassoGriglia::dimensiona(minX, maxX, minY, maxY, lato, celleMassime);
 
-    const std::size_t celle = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
+    const std::size_t celle = passo_.celle();
     inizio_.assign(celle + 1, 0);
     auto perOgniCella = [&](const Riquadro& r, auto&& f) {
-        const int cx0 = cella(r.minX, x0_, nx_), cx1 = cella(r.maxX, x0_, nx_);
-        const int cy0 = cella(r.minY, y0_, ny_), cy1 = cella(r.maxY, y0_, ny_);
+        const int cx0 = passo_.cellaX(r.minX), cx1 = passo_.cellaX(r.maxX);
+        const int cy0 = passo_.cellaY(r.minY), cy1 = passo_.cellaY(r.maxY);
         for (int cy = cy0; cy <= cy1; ++cy)
             for (int cx = cx0; cx <= cx1; ++cx)
-                f(static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_) +
-                  static_cast<std::size_t>(cx));
+                f(passo_.indice(cx, cy));
     };
     for (const Voce& v : tutti_)
         if (regolare(v.r))

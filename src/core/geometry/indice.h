@@ -22,6 +22,39 @@ inline bool nonSeparati(const Riquadro& a, const Riquadro& b)
     return !(a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY);
 }
 
+/// The layout of a uniform grid: origin, cell side and cell counts. The cell of a coordinate is
+/// a non-decreasing function of it, clamped to the border cells (NaN and -inf give cell 0), so
+/// two boxes that touch always share a cell.
+struct PassoGriglia {
+    double x0 = 0.0, y0 = 0.0, invLato = 1.0;
+    int nx = 1, ny = 1;
+
+    /// A grid over [minX, maxX] x [minY, maxY] with cells of about `lato` m, widened until it
+    /// has at most `celleMassime` cells.
+    static PassoGriglia dimensiona(double minX, double maxX, double minY, double maxY, double lato,
+                                   double celleMassime);
+    int cellaX(double x) const { return cella((x - x0) * invLato, nx); }
+    int cellaY(double y) const { return cella((y - y0) * invLato, ny); }
+    std::size_t celle() const { return static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny); }
+    std::size_t indice(int cx, int cy) const
+    {
+        return static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(cx);
+    }
+
+private:
+    static int cella(double f, int n)
+    {
+        if (!(f > 0.0))
+            return 0;
+        if (f >= static_cast<double>(n - 1))
+            return n - 1;
+        return static_cast<int>(f); // f > 0: truncation is the floor
+    }
+};
+
+/// A query covering more cells than this reads the whole list instead: cheaper, same answer.
+inline constexpr std::int64_t kCelleMassimePerRicerca = 48;
+
 /// A uniform grid over a list of boxes: a query gives, in ascending index order, exactly the
 /// boxes that are not strictly apart from the query box. Each box is entered in every cell
 /// that its range covers; the cell of a coordinate is a non-decreasing function of it
@@ -51,8 +84,7 @@ private:
     std::vector<std::uint32_t> voci_;
     std::vector<std::uint32_t> sempre_; // NaN or reversed boxes, ascending
     std::vector<std::uint32_t> tutti_;  // every non-empty entry, ascending (wide queries)
-    double x0_ = 0.0, y0_ = 0.0, invLato_ = 1.0;
-    int nx_ = 1, ny_ = 1;
+    PassoGriglia passo_;
 };
 
 /// The vehicles of one instant on a grid of their boxes (`VeicoloDisegno_Spigolo_Min/Max`).
@@ -79,16 +111,15 @@ public:
             raccogliTutti(q, escluso, out);
             return;
         }
-        const int cx0 = cella(q.minX, x0_, nx_), cx1 = cella(q.maxX, x0_, nx_);
-        const int cy0 = cella(q.minY, y0_, ny_), cy1 = cella(q.maxY, y0_, ny_);
+        const int cx0 = passo_.cellaX(q.minX), cx1 = passo_.cellaX(q.maxX);
+        const int cy0 = passo_.cellaY(q.minY), cy1 = passo_.cellaY(q.maxY);
         if (static_cast<std::int64_t>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kCelleMassimePerRicerca) {
             raccogliTutti(q, escluso, out);
             return;
         }
         for (int cy = cy0; cy <= cy1; ++cy) {
-            const std::size_t riga = static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_);
-            const Voce* p = voci_.data() + inizio_[riga + static_cast<std::size_t>(cx0)];
-            const Voce* fine = voci_.data() + inizio_[riga + static_cast<std::size_t>(cx1) + 1];
+            const Voce* p = voci_.data() + inizio_[passo_.indice(cx0, cy)];
+            const Voce* fine = voci_.data() + inizio_[passo_.indice(cx1, cy) + 1];
             for (; p != fine; ++p)
                 if (nonSeparati(p->r, q) && p->id != escluso)
                     out.push_back({p->r, p->j});
@@ -109,19 +140,6 @@ private:
         std::int32_t id;
         std::uint32_t j;
     };
-    // A query covering more cells than this reads the whole list instead.
-    static constexpr int kCelleMassimePerRicerca = 48;
-
-    /// The cell of a coordinate: non-decreasing in it, clamped to 0 .. n - 1.
-    int cella(float v, double origine, int n) const
-    {
-        const double f = (static_cast<double>(v) - origine) * invLato_;
-        if (!(f > 0.0))
-            return 0; // also -inf and NaN
-        if (f >= static_cast<double>(n - 1))
-            return n - 1;
-        return static_cast<int>(f); // f > 0: truncation is the floor
-    }
     void raccogliTutti(const Riquadro& q, std::int32_t escluso, std::vector<Candidato>& out) const;
     static void ordina(std::vector<Candidato>& v);
 
@@ -129,8 +147,7 @@ private:
     std::vector<Voce> sempre_;          // boxes with a NaN or reversed bound: every query reads them
     std::vector<std::uint32_t> inizio_; // cell c holds voci_[inizio_[c] .. inizio_[c + 1])
     std::vector<Voce> voci_;
-    double x0_ = 0.0, y0_ = 0.0, invLato_ = 1.0;
-    int nx_ = 1, ny_ = 1;
+    PassoGriglia passo_;
 };
 
 /// The network's obstacles on a grid. The obstacle test has no box rejection and accepts
