@@ -4,7 +4,7 @@
 #include "analysis/scalalegenda.h"
 #include "io/caricacorvina.h"
 #include "io/caricaostacoli.h"
-#include "mappecollisioni.h"
+#include "mappedifferite.h"
 #include "support/error.h"
 
 #include <algorithm>
@@ -93,12 +93,17 @@ public:
         }
     }
 
+    /// The batch command reads each dataset while it analyses it, so that a file larger than
+    /// the memory it may use can be analysed.
+    std::size_t vociPerFetta() const override { return 100'000; }
+
     /// The maps of a combined run take the working area of the dataset open before the run;
     /// the batch command has none, so it waits for the first dataset of its list, which gives
-    /// the pictures the application draws after opening that dataset.
+    /// the pictures the application draws after opening that dataset. The maps are painted
+    /// only when saved (a dataset read while analysed has its working area only at the end).
     void preparaMappe(const core::Modello& modello) override
     {
-        mappeInAttesa_ = modello.traiettorie.empty();
+        mappeInAttesa_ = modello.dtFile == 0.0; // no dataset read yet
         if (!mappeInAttesa_)
             mappe_.prepara(modello);
     }
@@ -133,7 +138,7 @@ private:
     std::ostream& err_;
     bool tempi_;
     std::map<std::string, double> totali_;
-    render::MappeCollisioni mappe_;
+    render::MappeDifferite mappe_;
     bool mappeInAttesa_ = false;
 };
 

@@ -32,6 +32,8 @@ QString percorsoQt(const std::filesystem::path& p)
     return QString::fromStdU16String(p.u16string());
 }
 
+} // namespace
+
 void scriviPng(const QImage& immagine, const std::filesystem::path& file)
 {
     if (immagine.isNull())
@@ -41,8 +43,6 @@ void scriviPng(const QImage& immagine, const std::filesystem::path& file)
         throw core::Error(file.string() + ": the picture cannot be written (" +
                           out.errorString().toStdString() + ")");
 }
-
-} // namespace
 
 std::uint32_t coloreDirezione(core::Direzione d)
 {

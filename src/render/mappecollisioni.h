@@ -34,6 +34,10 @@ QSize dimensioneMappe(const core::Modello& modello);
 /// blended over what is there when the colour is not opaque. Outside the map: nothing.
 void disegnaPunto(QImage& mappa, QPointF pixel, std::uint32_t colore);
 
+/// Writes `immagine` as a PNG file, replaced atomically. Throws core::Error naming the file when
+/// the picture is empty or cannot be written.
+void scriviPng(const QImage& immagine, const std::filesystem::path& file);
+
 /// The two collision maps of a run and their legends: the energy map (dots coloured by the
 /// legend scale) and the direction map (dots coloured by distraction direction), both over the
 /// network. The main window and the batch command draw through this one class so that both

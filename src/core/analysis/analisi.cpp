@@ -5,7 +5,9 @@
 #include "analysis/rapporto.h"
 #include "support/error.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace core {
@@ -64,7 +66,11 @@ void aggiungiProbabilita(Accumulatori& a, double diffVettVelocita)
 
 class Scansione {
 public:
-    Scansione(Modello& m, OspiteAnalisi& ospite) : m_(m), ospite_(ospite) {}
+    /// `versaRiga`, when given, takes each table row instead of the run's own table.
+    Scansione(Modello& m, OspiteAnalisi& ospite, const VersaRiga* versaRiga)
+        : m_(m), ospite_(ospite), versaRiga_(versaRiga)
+    {
+    }
 
     /// The table row of the vehicle-vehicle collisions of entry V at instant T (record `c`).
     /// Reads the model only, so it may run on any thread while the scan goes on.
@@ -135,12 +141,14 @@ public:
     {
         // A hidden table ends empty, so its texts are not even formatted.
         if (!m_.impostazioni.NonMostrareLaTabella) {
-            if (preparata) {
-                righe.push_back(std::move(*preparata));
-            } else {
-                righe.emplace_back();
-                riempiRiga(T, c, righe.back());
-            }
+            RigaTabella propria;
+            if (!preparata)
+                riempiRiga(T, c, propria);
+            RigaTabella& riga = preparata ? *preparata : propria;
+            if (versaRiga_)
+                (*versaRiga_)(riga);
+            else
+                righe.push_back(std::move(riga));
         }
 
         const Impatti tutti = impatti(T, c);
@@ -197,6 +205,7 @@ public:
 private:
     Modello& m_;
     OspiteAnalisi& ospite_;
+    const VersaRiga* versaRiga_;
 };
 
 /// Connects the scan to the run: pairs, hits, progress every 10 instants and the stop check.
@@ -243,6 +252,76 @@ private:
     std::int64_t prossimoProgresso_ = 2;
 };
 
+/// The last instant that the vehicle projections of instants a..b may read: a projection runs
+/// nearbyint(D / dt) steps, dt being the time between the examined vehicle's two observations
+/// (with the step count capped at L - 1, as the projection caps it). Instants a - 1..b must be
+/// in the table.
+std::size_t ultimoIstanteLetto(const Traiettorie& tr, std::size_t a, std::size_t b, double D, std::size_t L)
+{
+    std::size_t ultimo = b;
+    for (std::size_t T = a; T <= b; ++T) {
+        // The smallest dt of the instant is at least the earliest time of T minus the latest of
+        // T - 1; times that do not rise between the two leave only the exact search.
+        double primo = tr[T][0].istante;
+        for (const Veicolo& e : tr[T])
+            primo = std::min(primo, e.istante);
+        double ultimoPrima = tr[T - 1][0].istante;
+        for (const Veicolo& s : tr[T - 1])
+            ultimoPrima = std::max(ultimoPrima, s.istante);
+        auto passi = [&](double dt) {
+            const double q = std::nearbyint(D / dt);
+            return q > static_cast<double>(L - 1) ? L - 1 : (q >= 1.0 ? static_cast<std::size_t>(q) : 0);
+        };
+        std::size_t n = 0;
+        if (primo - ultimoPrima > 0.0) {
+            n = passi(primo - ultimoPrima);
+        } else {
+            for (const Veicolo& e : tr[T]) {
+                const int p = tr.indiceDi(T - 1, e.chiave);
+                if (p >= 0 && e.istante - tr[T - 1][static_cast<std::size_t>(p)].istante != 0.0)
+                    n = std::max(n, passi(e.istante - tr[T - 1][static_cast<std::size_t>(p)].istante));
+            }
+        }
+        if (n > 0)
+            ultimo = std::max(ultimo, std::min(T + n - 1, L - 1));
+    }
+    return ultimo;
+}
+
+/// The scan of instants primo..ultimo of a dataset read while it is scanned, a slice of
+/// instants at a time: each slice is read with the instants its projections reach, scanned,
+/// and the instants no later slice needs are released. The calls to `ospite` are those of one
+/// scan of the whole table.
+void scansioneInFlusso(Modello& m, FlussoIstanti& flusso, const ParametriScansione& parametri,
+                       OspiteScansione& ospite)
+{
+    // Slices of about a hundred thousand entries keep the window to a few megabytes and the
+    // grids rebuilt at each slice's end (a distraction's worth of instants) a small share.
+    const std::size_t vociPerFetta = std::max<std::size_t>(flusso.vociPerFetta(), 1);
+    const std::size_t L = flusso.istanti();
+    auto& tr = m.traiettorie;
+    const std::int64_t ultimo = std::min(parametri.ultimo, static_cast<std::int64_t>(L) - 1);
+    std::int64_t T = std::max<std::int64_t>(parametri.primo, 2);
+    // The first slice runs even when a stop is already set: a whole scan would then still
+    // examine its first entry.
+    for (bool prima = true; T <= ultimo && (prima || !ospite.ferma()); prima = false) {
+        const auto a = static_cast<std::size_t>(T);
+        flusso.leggiFino(a);
+        const std::size_t perIstante = std::max<std::size_t>(tr.conta(a), 1);
+        const auto fetta = static_cast<std::int64_t>(std::max<std::size_t>(vociPerFetta / perIstante, 1));
+        const std::int64_t fine = std::min(ultimo, T + fetta - 1);
+        const auto b = static_cast<std::size_t>(fine);
+        flusso.leggiFino(b);
+        flusso.leggiFino(ultimoIstanteLetto(tr, a, b, parametri.durata, L));
+        ParametriScansione fettaPar = parametri;
+        fettaPar.primo = T;
+        fettaPar.ultimo = fine;
+        EseguiScansione(m.motore, tr, m.rete.Ostacoli, fettaPar, ospite);
+        T = fine + 1;
+        flusso.rilascia(static_cast<std::size_t>(T - 2)); // instant T looks back at T - 2
+    }
+}
+
 } // namespace
 
 std::string testoDurata(std::chrono::system_clock::duration durata)
@@ -256,10 +335,12 @@ std::string testoDurata(std::chrono::system_clock::duration durata)
     return buf;
 }
 
-void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& feedback)
+void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& feedback, FlussoIstanti* flusso,
+                   const VersaRiga* versaRiga)
 {
     auto& tr = m.traiettorie;
-    const int L = static_cast<int>(tr.size());
+    const int L = static_cast<int>(flusso ? flusso->istanti() : tr.size());
+    auto tempo = [&](int k) { return flusso ? flusso->tempo(static_cast<std::size_t>(k)) : tr[k][0].istante; };
     if (L < 2)
         throw Error("The dataset \"" + m.NomeDelFile +
                     "\" has fewer than two instants: there is nothing to analyse.");
@@ -281,7 +362,7 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
     std::vector<RigaTabella> righe;
 
     // 3. Time step of the run, from the two middle instants
-    const double dt0 = tr[L / 2][0].istante - tr[L / 2 - 1][0].istante;
+    const double dt0 = tempo(L / 2) - tempo(L / 2 - 1);
     std::vector<std::string> avvisi;
     if (dt0 < 0) {
         m.console.push_back("intervallo dIst[" + m.formato.general(dt0) + "] < 0 File: " + std::to_string(IndiceFile));
@@ -297,14 +378,17 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
                          "): analisi non eseguita.");
     } else {
         const auto K = static_cast<std::int64_t>(roundHalfEven(D / dt0));
-        Scansione scansione(m, ospite);
+        Scansione scansione(m, ospite, versaRiga);
         OspiteScansioneAnalisi ospiteScansione(m, scansione, righe, feedback, K, progressoMax);
         ParametriScansione parametri;
         parametri.primo = 2;
         parametri.ultimo = L - K - 1;
         parametri.angolo = m.LimiteAngolo;
         parametri.durata = D;
-        EseguiScansione(m.motore, tr, m.rete.Ostacoli, parametri, ospiteScansione);
+        if (flusso)
+            scansioneInFlusso(m, *flusso, parametri, ospiteScansione);
+        else
+            EseguiScansione(m.motore, tr, m.rete.Ostacoli, parametri, ospiteScansione);
     }
 
     // 5. End of scan

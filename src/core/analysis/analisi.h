@@ -1,8 +1,11 @@
 #pragma once
 
 #include "model/collisione.h"
+#include "model/flussoistanti.h"
 #include "model/modello.h"
 #include "support/feedback.h"
+
+#include <functional>
 
 namespace core {
 
@@ -22,15 +25,25 @@ public:
     virtual void rapportoCompletato(const Modello& modello) { (void)modello; }
 };
 
+/// Takes the rows of the individual collisions table one at a time.
+using VersaRiga = std::function<void(const RigaTabella&)>;
+
 /// One analysis pass over the loaded trajectory table; `IndiceFile` is the dataset's position
 /// in `Lista_File` (0 for a single run). Resets the accumulators at position 0 or when datasets
 /// are analysed individually, scans every admissible vehicle and instant, fills the table and
 /// the accumulators, and writes the report when this is the last (or only) dataset. The
 /// closing lines are always appended to the console.
 ///
+/// With `flusso`, the dataset is read while it is scanned: the table holds only the instants
+/// the scan still needs, and the results are those of the whole table. The caller reads the
+/// rest of the file afterwards. With `versaRiga`, each row of the individual collisions table
+/// goes there, in table order, as soon as it is found, and `modello.tabella` ends empty.
+///
 /// Stops early, as a normal outcome, when `feedback.canceled()` or `modello.fermaAnalisi`.
-/// Throws core::Error when the table has fewer than two instants.
-void EseguiAnalisi(Modello& modello, int IndiceFile, OspiteAnalisi& ospite, Feedback& feedback);
+/// Throws core::Error when the table has fewer than two instants, and what `flusso` or
+/// `versaRiga` throws.
+void EseguiAnalisi(Modello& modello, int IndiceFile, OspiteAnalisi& ospite, Feedback& feedback,
+                   FlussoIstanti* flusso = nullptr, const VersaRiga* versaRiga = nullptr);
 
 /// The text of the "Tempo impiegato" line for an elapsed time (hours:minutes:seconds).
 std::string testoDurata(std::chrono::system_clock::duration durata);

@@ -4,7 +4,9 @@
 #include "support/error.h"
 #include "text/textfile.h"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <system_error>
 
 namespace core {
@@ -32,14 +34,13 @@ std::string senzaEstensione(const std::string& nome)
     return nome.size() >= 4 ? nome.substr(0, nome.size() - 4) : std::string();
 }
 
-EsitoCaricamento carica(Modello& m, const fs::path& file, Feedback& feedback)
+/// Runs `f`, naming `file` in any core::Error it throws that does not name it yet.
+template <class F>
+auto nominandoFile(const fs::path& file, F&& f)
 {
-    if (m.TipoFileinput != "CORVINA")
-        throw Error(file.string() + ": only trajectory text files can be analysed in a multiple run for now.");
     try {
-        return CaricaTraiettorieCorvina(m, file, feedback);
+        return f();
     } catch (const Error& e) {
-        // Name the file even when the loader's own message does not.
         const std::string testo = e.what();
         if (testo.find(file.string()) != std::string::npos)
             throw;
@@ -47,13 +48,56 @@ EsitoCaricamento carica(Modello& m, const fs::path& file, Feedback& feedback)
     }
 }
 
+void controllaTipo(const Modello& m, const fs::path& file)
+{
+    if (m.TipoFileinput != "CORVINA")
+        throw Error(file.string() + ": only trajectory text files can be analysed in a multiple run for now.");
+}
+
+EsitoCaricamento carica(Modello& m, const fs::path& file, Feedback& feedback)
+{
+    controllaTipo(m, file);
+    return nominandoFile(file, [&] { return CaricaTraiettorieCorvina(m, file, feedback); });
+}
+
 void eseguiDataset(Modello& m, const fs::path& file, int indice, OspiteEsecuzione& ospite, Feedback& feedback)
 {
-    try {
-        EseguiAnalisi(m, indice, ospite, feedback);
-    } catch (const Error& e) {
-        throw Error(file.string() + ": " + e.what());
+    nominandoFile(file, [&] { EseguiAnalisi(m, indice, ospite, feedback); });
+}
+
+/// Reads and analyses dataset `indice` together, when the host asks for it and the file lends
+/// itself to it: the load and the analysis stages are timed apart. `nomi` becomes the model's
+/// file list before the analysis, as after a whole load. When the table is shown, its rows go
+/// straight into `tabella`, opened in `cartellaTabella` (created) and left for the caller to
+/// commit. False, with nothing done, when the dataset is to be loaded whole instead.
+bool eseguiInFlusso(Modello& m, const fs::path& file, int indice, const std::vector<std::string>& nomi,
+                    const fs::path& cartellaTabella, const std::string& suffisso, OspiteEsecuzione& ospite,
+                    Feedback& feedback, EsitoCaricamento& esito, std::unique_ptr<Latin1LineWriter>& tabella)
+{
+    if (ospite.vociPerFetta() == 0)
+        return false;
+    controllaTipo(m, file);
+    const auto inizio = std::chrono::steady_clock::now();
+    std::unique_ptr<FlussoCorvina> flusso = nominandoFile(file, [&] { return FlussoCorvina::apri(m, file); });
+    if (!flusso)
+        return false;
+    flusso->impostaVociPerFetta(ospite.vociPerFetta());
+    m.Lista_File = nomi; // the loader lists the file's folder; the run keeps its own list
+    VersaRiga versa;
+    if (!m.impostazioni.NonMostrareLaTabella) {
+        creaCartella(cartellaTabella);
+        tabella = std::make_unique<Latin1LineWriter>(cartellaTabella / NomiUscita::tabella(m.NomeDelFile, suffisso));
+        tabella->line(intestazioneTabella());
+        versa = [&tabella](const RigaTabella& r) { tabella->line(r.linea()); };
     }
+    nominandoFile(file, [&] {
+        EseguiAnalisi(m, indice, ospite, feedback, flusso.get(), versa ? &versa : nullptr);
+        esito = flusso->finisci();
+    });
+    const double totale = std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count();
+    ospite.fase("load", flusso->secondi());
+    ospite.fase("analysis", std::max(totale - flusso->secondi(), 0.0));
+    return true;
 }
 
 /// Runs `f` and reports its wall time to the host as stage `nome`.
@@ -63,6 +107,19 @@ void cronometra(OspiteEsecuzione& ospite, const char* nome, F&& f)
     const auto inizio = std::chrono::steady_clock::now();
     f();
     ospite.fase(nome, std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count());
+}
+
+/// Writes the table of the dataset just analysed: commits `tabella` when its rows went
+/// straight there, writes the model's table otherwise.
+void scriviTabellaDataset(Modello& m, const fs::path& cartella, const std::string& suffisso,
+                          std::unique_ptr<Latin1LineWriter>& tabella)
+{
+    if (tabella) {
+        tabella->commit();
+        tabella.reset();
+    } else if (!m.impostazioni.NonMostrareLaTabella) {
+        scriviTabella(cartella / NomiUscita::tabella(m.NomeDelFile, suffisso), m.tabella);
+    }
 }
 
 } // namespace
@@ -108,16 +165,23 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
         m.AnalisiMultipla = false;
         for (std::size_t i = 0; i < files.size(); ++i) {
             EsitoCaricamento esito;
-            cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback); });
-            m.Lista_File = nomi; // the loader lists the file's folder; the run keeps its own list
-            ospite.datasetCaricato(m, esito);
-            ospite.preparaMappe(m);
-            cronometra(ospite, "analysis", [&] { eseguiDataset(m, files[i], static_cast<int>(i), ospite, feedback); });
+            const int indice = static_cast<int>(i);
+            const fs::path cartella = F / ("Tabelle " + senzaEstensione(nomi[i]));
+            std::unique_ptr<Latin1LineWriter> tabella;
+            if (eseguiInFlusso(m, files[i], indice, nomi, cartella, suffisso, ospite, feedback, esito, tabella)) {
+                m.Lista_File = nomi;
+                ospite.datasetCaricato(m, esito);
+                ospite.preparaMappe(m);
+            } else {
+                cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback); });
+                m.Lista_File = nomi; // the loader lists the file's folder; the run keeps its own list
+                ospite.datasetCaricato(m, esito);
+                ospite.preparaMappe(m);
+                cronometra(ospite, "analysis", [&] { eseguiDataset(m, files[i], indice, ospite, feedback); });
+            }
             cronometra(ospite, "write", [&] {
-                const fs::path cartella = F / ("Tabelle " + senzaEstensione(nomi[i]));
                 creaCartella(cartella);
-                if (!m.impostazioni.NonMostrareLaTabella)
-                    scriviTabella(cartella / NomiUscita::tabella(m.NomeDelFile, suffisso), m.tabella);
+                scriviTabellaDataset(m, cartella, suffisso, tabella);
                 writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.console);
                 ospite.rapportoSalvato(m, cartella / NomiUscita::rapporto(suffisso));
                 ospite.segnaleCompletamento();
@@ -132,14 +196,20 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
     const fs::path cartella = F / "Tabelle";
     for (std::size_t i = 0; i < files.size(); ++i) {
         EsitoCaricamento esito;
-        cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback); });
-        ospite.datasetCaricato(m, esito);
-        cronometra(ospite, "analysis", [&] { eseguiDataset(m, files[i], static_cast<int>(i), ospite, feedback); });
+        const int indice = static_cast<int>(i);
+        std::unique_ptr<Latin1LineWriter> tabella;
+        if (eseguiInFlusso(m, files[i], indice, m.Lista_File, cartella, suffisso, ospite, feedback, esito,
+                           tabella)) {
+            ospite.datasetCaricato(m, esito);
+        } else {
+            cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback); });
+            ospite.datasetCaricato(m, esito);
+            cronometra(ospite, "analysis", [&] { eseguiDataset(m, files[i], indice, ospite, feedback); });
+        }
         m.console.push_back("File analizati:\t" + std::to_string(i + 1));
         cronometra(ospite, "write", [&] {
             creaCartella(cartella);
-            if (!m.impostazioni.NonMostrareLaTabella)
-                scriviTabella(cartella / NomiUscita::tabella(m.NomeDelFile, suffisso), m.tabella);
+            scriviTabellaDataset(m, cartella, suffisso, tabella);
         });
     }
     cronometra(ospite, "write", [&] {

@@ -36,6 +36,11 @@ public:
     virtual void segnaleCompletamento() {}
     /// Wall time (s) of one stage of a dataset command: "load", "analysis" or "write".
     virtual void fase(const char* nome, double secondi) { (void)nome, (void)secondi; }
+    /// Entries per slice when the datasets of a multiple run are read while they are analysed
+    /// (only a window of instants in memory; the table is empty afterwards); 0 loads each whole.
+    /// Reading while analysing, a dataset's `datasetCaricato` and map preparation come after its
+    /// analysis, when its working area is known.
+    virtual std::size_t vociPerFetta() const { return 0; }
 };
 
 /// TD + " L." + LE: the texts of the distraction time and of the minimum energy as typed.

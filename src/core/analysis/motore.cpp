@@ -96,11 +96,9 @@ public:
     {
         for (std::int64_t i = 0; i < istanti_; ++i)
             griglie_[i].store(nullptr, std::memory_order_relaxed);
-        std::uint32_t massima = 0;
-        for (std::size_t k = 0; k < tr.size(); ++k)
-            for (const Veicolo& v : tr[k])
-                massima = std::max(massima, v.chiave);
-        chiavi_ = static_cast<std::size_t>(massima) + 1;
+        // Instants outside the scan may already be released (a table read while it is
+        // analysed), so the key count comes from the table, not from its entries.
+        chiavi_ = std::max<std::size_t>(tr.numeroChiavi(), 1);
         conOstacoli_ = !ostacoli.empty();
         if (conOstacoli_)
             indiceOstacoli_.costruisci(ostacoli);

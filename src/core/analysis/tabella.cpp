@@ -21,11 +21,16 @@ std::string uniscoConTab(const std::array<std::string_view, 38>& celle)
 
 } // namespace
 
+std::string intestazioneTabella()
+{
+    return uniscoConTab(kIntestazioniTabella);
+}
+
 std::vector<std::string> righeTabella(const std::vector<RigaTabella>& righe)
 {
     std::vector<std::string> out;
     out.reserve(righe.size() + 1);
-    out.push_back(uniscoConTab(kIntestazioniTabella));
+    out.push_back(intestazioneTabella());
     for (const auto& r : righe)
         out.push_back(r.linea());
     return out;
@@ -33,7 +38,7 @@ std::vector<std::string> righeTabella(const std::vector<RigaTabella>& righe)
 
 void scriviTabella(const std::filesystem::path& file, const std::vector<RigaTabella>& righe)
 {
-    const std::string intestazione = uniscoConTab(kIntestazioniTabella);
+    const std::string intestazione = intestazioneTabella();
     writeLatin1Lines(file, righe.size() + 1, [&](std::size_t i) -> std::string_view {
         return i == 0 ? std::string_view(intestazione) : std::string_view(righe[i - 1].linea());
     });

@@ -18,6 +18,9 @@ inline constexpr std::array<std::string_view, 38> kIntestazioniTabella = {
     "Dis.DX",  "Grav.FR", "Grav.SX", "Grav.DX", "massa",   "m.FR",    "m.SX",    "m.DX",
     "E.e.FR",  "E.c.FR",  "E.e.SX",  "E.c.SX",  "E.e.DX",  "E.c.DX"};
 
+/// The header line of the table file: the 38 headers joined by tabs.
+std::string intestazioneTabella();
+
 /// The table as text lines: the headers joined by tabs, then one line per row.
 std::vector<std::string> righeTabella(const std::vector<RigaTabella>& righe);
 

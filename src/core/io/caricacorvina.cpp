@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace core {
@@ -307,6 +309,61 @@ struct RigaLetta {
     std::array<std::string, kNumDettagliTesto> testi;
 };
 
+/// How the times of the data lines lay out in instants of `dt`. Times are compared with a
+/// tolerance: adding a step such as 0.1 again and again drifts (eight additions give
+/// 0.7999999999999999), and an exact comparison would then split one time of the file into
+/// two instants. The loader and the quick layout pass of a streamed read share it, so both
+/// find the same instants.
+class Disposizione {
+public:
+    explicit Disposizione(double dt) : dt_(dt), eps_(dt * 1e-6) {}
+
+    double eps() const { return eps_; }
+
+    /// The empty instants before a first time t0 (one per step from 0 while below t0).
+    std::int64_t iniziali(double t0) const
+    {
+        std::int64_t n = 0;
+        for (double t = 0.0; t0 > t + eps_; t += dt_)
+            ++n;
+        return n;
+    }
+
+    /// The instants a line of time t opens, the line joining the last of them (0: it joins the
+    /// current instant). `controlla(passi)` sees the rough count first and may throw.
+    template <class Controllo>
+    std::int64_t apre(double t, Controllo&& controlla)
+    {
+        if (prima_) {
+            prima_ = false;
+            corrente_ = apertura_ = t;
+            return 1;
+        }
+        // A time off the grid (1.2 after 0.5 with a step of 0.5) lands in the instant of 1.0;
+        // the further lines of that same time must join it, not open 1.5.
+        if (!(t > corrente_ + eps_ && t > apertura_ + eps_))
+            return 0;
+        controlla((t - corrente_) / dt_);
+        std::int64_t n = 0;
+        do {
+            corrente_ += dt_;
+            ++n;
+        } while (!(corrente_ + dt_ > t + eps_));
+        apertura_ = t;
+        return n;
+    }
+
+private:
+    double dt_;
+    double eps_;
+    double corrente_ = 0.0; // time of the last instant, advanced by repeated addition of the step
+    double apertura_ = 0.0; // time of the line that opened the last instant
+    bool prima_ = true;
+};
+
+/// Reads a trajectory file into the model's table in stages: `inizia` (header, time step),
+/// `avanza` (lines up to a given instant), `finisci` (the rest, working area, interval check).
+/// A whole load runs the three in a row; a streamed read interleaves `avanza` with the analysis.
 class Caricatore {
 public:
     /// `file`: the file behind `in`, when its lines can be read again for the details.
@@ -316,7 +373,21 @@ public:
     {
     }
 
-    EsitoCaricamento carica();
+    /// Reads the header and the time step and positions the reader on the first data line.
+    /// With `tempi`, first lays out the instants of the whole file from the times alone, filling
+    /// `tempi` with the time of the first entry of each instant; false when that pass meets a
+    /// line it cannot place (the full read then reports it as usual).
+    bool inizia(std::vector<double>* tempi = nullptr);
+    /// Reads lines until instants 0..k are complete (the next one has begun) or the file ends.
+    void avanza(std::size_t k);
+    /// Reads the rest of the file and completes the table.
+    EsitoCaricamento finisci();
+
+    EsitoCaricamento carica()
+    {
+        inizia();
+        return finisci();
+    }
 
 private:
     [[noreturn]] void errore(long riga, long colonna, const std::string& testo) const
@@ -326,6 +397,9 @@ private:
     void leggiRiga(std::string_view riga, long numero, RigaLetta& out);
     void aggiungi(const RigaLetta& r);
     void controllaIstanti(double daAggiungere, long riga, long colonna) const;
+    bool disponi(std::vector<double>& tempi);
+    void apriIstante();
+    void istanteCompleto(std::size_t k);
 
     Modello& m_;
     std::istream& in_;
@@ -334,6 +408,18 @@ private:
     const NumberFormat& f_;
     const FileCaricato* file_;
     Intestazione h_;
+
+    std::optional<LettoreRighe> lettore_;
+    std::optional<Disposizione> disposizione_;
+    const std::vector<double>* tempiAttesi_ = nullptr;
+    RigaLetta letta_;
+    double dt_ = 0.0;
+    std::int64_t totale_ = 0;
+    std::uint64_t base_ = 0;
+    long colonnaIstante_ = 0;
+    bool finito_ = false;
+    double tempoPrecedente_ = 0.0;
+    EsitoCaricamento esito_;
 };
 
 void Caricatore::leggiRiga(std::string_view riga, long numero, RigaLetta& out)
@@ -439,12 +525,83 @@ void Caricatore::controllaIstanti(double daAggiungere, long riga, long colonna) 
                    f_.general(m_.dtFile) + " s");
 }
 
-EsitoCaricamento Caricatore::carica()
+void Caricatore::apriIstante()
+{
+    Traiettorie& tab = m_.traiettorie;
+    tab.nuovoIstante(dt_);
+    if (tab.size() >= 2)
+        istanteCompleto(tab.size() - 2); // an empty one got its placeholder just now
+}
+
+void Caricatore::istanteCompleto(std::size_t k)
+{
+    const double t = m_.traiettorie[k][0].istante;
+    if (tempiAttesi_ && (k >= tempiAttesi_->size() || (*tempiAttesi_)[k] != t))
+        throw Error(origine_, 0, 0,
+                    "the instants found while reading differ from those laid out beforehand (instant " +
+                        std::to_string(k) + ")");
+    if (k > 0 && esito_.avvisoIntervallo.empty() && t - tempoPrecedente_ > dt_ + disposizione_->eps())
+        esito_.avvisoIntervallo =
+            "ATTENZIONE.\r\nProblema tra gli intervalli: " + f_.general(t) + "..." + f_.general(tempoPrecedente_);
+    tempoPrecedente_ = t;
+}
+
+bool Caricatore::disponi(std::vector<double>& tempi)
+{
+    // Only the time cell of each line is read; any trouble (a time that does not convert, a
+    // line too short, too many instants) is left to the full read, which reports it.
+    tempi.clear();
+    const std::istream::pos_type partenza = in_.tellg();
+    LettoreRighe r(in_, std::size_t{1} << 20);
+    std::string_view riga;
+    for (int k = 0; k < 3; ++k)
+        r.prossima(riga);
+    Disposizione d(dt_);
+    struct Fuori {};
+    const int colonna = h_.indice[0];
+    bool prima = true;
+    try {
+        while (r.prossima(riga)) {
+            CelleRiga celle(riga);
+            std::string_view cella;
+            for (int i = 0; i <= colonna; ++i)
+                if (!celle.prossima(cella))
+                    return false;
+            double t = 0.0;
+            if (!converti(kColonne[0], cella, f_, t))
+                return false;
+            if (prima) {
+                prima = false;
+                if (t > 0.0) {
+                    if (t / dt_ > kMaxIstanti)
+                        return false;
+                    for (std::int64_t n = d.iniziali(t); n > 0; --n)
+                        tempi.push_back(dt_ * static_cast<double>(tempi.size()));
+                }
+            }
+            const std::int64_t n = d.apre(t, [&](double passi) {
+                if (static_cast<double>(tempi.size()) + passi > kMaxIstanti)
+                    throw Fuori{};
+            });
+            for (std::int64_t i = 1; i < n; ++i)
+                tempi.push_back(dt_ * static_cast<double>(tempi.size()));
+            if (n > 0)
+                tempi.push_back(t);
+        }
+    } catch (const Fuori&) {
+        return false;
+    }
+    in_.clear();
+    in_.seekg(partenza);
+    return !tempi.empty();
+}
+
+bool Caricatore::inizia(std::vector<double>* tempi)
 {
     Traiettorie& tab = m_.traiettorie;
     const std::istream::pos_type partenza = in_.tellg();
     in_.seekg(0, std::ios::end);
-    const std::int64_t totale = static_cast<std::int64_t>(in_.tellg()) - static_cast<std::int64_t>(partenza);
+    totale_ = static_cast<std::int64_t>(in_.tellg()) - static_cast<std::int64_t>(partenza);
     in_.seekg(partenza);
 
     tab.clear();
@@ -496,18 +653,24 @@ EsitoCaricamento Caricatore::carica()
                     "the times of the first column never rise above a first value of 0 or more (time step " +
                         f_.general(dt) + "), so they cannot be laid out in instants");
     m_.dtFile = dt;
-    // Times are compared with a tolerance: adding a step such as 0.1 again and again drifts
-    // (eight additions give 0.7999999999999999), and an exact comparison would then split one
-    // time of the file into two instants.
-    const double eps = dt * 1e-6;
+    dt_ = dt;
+    disposizione_.emplace(dt);
 
     in_.clear();
     in_.seekg(partenza);
+    bool disposto = false;
+    if (tempi) {
+        disposto = disponi(*tempi);
+        if (disposto)
+            tempiAttesi_ = tempi;
+        in_.clear();
+        in_.seekg(partenza);
+    }
     // A block of a megabyte reads as fast as larger ones and stays small beside the table.
-    LettoreRighe r(in_, std::size_t{1} << 20, &feedback_, totale);
+    lettore_.emplace(in_, std::size_t{1} << 20, &feedback_, totale_);
     std::string_view riga;
     for (int k = 0; k < 3; ++k)
-        r.prossima(riga);
+        lettore_->prossima(riga);
 
     for (Dettaglio d : h_.dettagliNumerici)
         tab.dichiaraDettaglio(d);
@@ -517,72 +680,67 @@ EsitoCaricamento Caricatore::carica()
     // take about as much room again as the observations themselves.
     if (file_)
         tab.usaSorgente(std::make_shared<SorgenteCorvina>(*file_, f_, h_.perIndice));
-    const std::uint64_t base = static_cast<std::uint64_t>(static_cast<std::int64_t>(partenza));
-    if (totale > 0 && righeCamminate > 0 && byteCamminati > 0) {
+    base_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(partenza));
+    if (totale_ > 0 && righeCamminate > 0 && byteCamminati > 0) {
         // Only the per-entry arrays beside the observations are reserved; room reserved but
         // never used costs address space, not memory.
         const double perRiga = static_cast<double>(byteCamminati) / static_cast<double>(righeCamminate);
-        const double stima = static_cast<double>(totale - inizioDati) / perRiga * 1.1 + 64.0;
+        const double stima = static_cast<double>(totale_ - inizioDati) / perRiga * 1.1 + 64.0;
         tab.riserva(static_cast<std::size_t>(std::min(stima, 1e9)));
     }
 
     if (t0 > 0.0) {
         controllaIstanti(t0 / dt, 4, 1);
-        for (double t = 0.0; t0 > t + eps; t += dt)
-            tab.nuovoIstante(dt);
+        for (std::int64_t n = disposizione_->iniziali(t0); n > 0; --n)
+            apriIstante();
     }
     m_.AreaLavoroX = 0.0;
     m_.AreaLavoroY = 0.0;
+    colonnaIstante_ = h_.indice[0] + 1;
+    return disposto;
+}
 
-    const long colonnaIstante = h_.indice[0] + 1;
-    RigaLetta letta;
-    double corrente = 0.0; // time of the last instant, advanced by repeated addition of the step
-    double apertura = 0.0; // time of the line that opened the last instant
-    bool prima = true;
+void Caricatore::avanza(std::size_t k)
+{
+    Traiettorie& tab = m_.traiettorie;
+    std::string_view riga;
+    LettoreRighe& r = *lettore_;
     try {
-        while (r.prossima(riga)) {
-            leggiRiga(riga, r.numero(), letta);
-            const double t = letta.v.istante;
-            if (prima) {
-                tab.nuovoIstante(dt);
-                corrente = t;
-                apertura = t;
-                prima = false;
-            } else if (t > corrente + eps && t > apertura + eps) {
-                // A time off the grid (1.2 after 0.5 with a step of 0.5) lands in the instant
-                // of 1.0; the further lines of that same time must join it, not open 1.5.
-                controllaIstanti((t - corrente) / dt, r.numero(), colonnaIstante);
-                do {
-                    corrente += dt;
-                    tab.nuovoIstante(dt);
-                } while (!(corrente + dt > t + eps));
-                apertura = t;
+        while (!finito_ && !(tab.size() >= 2 && tab.size() - 2 >= k)) {
+            if (!r.prossima(riga)) {
+                finito_ = true;
+                break;
             }
-            aggiungi(letta);
-            tab.impostaPosizione(base + static_cast<std::uint64_t>(r.inizioRiga()));
+            leggiRiga(riga, r.numero(), letta_);
+            const double t = letta_.v.istante;
+            const std::int64_t nuovi = disposizione_->apre(
+                t, [&](double passi) { controllaIstanti(passi, r.numero(), colonnaIstante_); });
+            for (std::int64_t i = 0; i < nuovi; ++i)
+                apriIstante();
+            aggiungi(letta_);
+            tab.impostaPosizione(base_ + static_cast<std::uint64_t>(r.inizioRiga()));
         }
     } catch (...) {
-        tab.completaSegnaposto(dt);
+        tab.completaSegnaposto(dt_);
         throw;
     }
-    tab.completaSegnaposto(dt);
-    if (totale > 0)
-        feedback_.progress(totale, totale);
+}
+
+EsitoCaricamento Caricatore::finisci()
+{
+    Traiettorie& tab = m_.traiettorie;
+    avanza(static_cast<std::size_t>(-1));
+    tab.completaSegnaposto(dt_);
+    if (!tab.empty())
+        istanteCompleto(tab.size() - 1);
+    if (tempiAttesi_ && tab.size() != tempiAttesi_->size())
+        throw Error(origine_, 0, 0, "the file holds other instants than those laid out beforehand");
+    if (totale_ > 0)
+        feedback_.progress(totale_, totale_);
 
     m_.AreaLavoroX += 10.0;
     m_.AreaLavoroY += 20.0;
-
-    EsitoCaricamento esito;
-    for (std::size_t k = 1; k < tab.size(); ++k) {
-        const double tk = tab[k][0].istante;
-        const double tprec = tab[k - 1][0].istante;
-        if (tk - tprec > dt + eps) {
-            esito.avvisoIntervallo =
-                "ATTENZIONE.\r\nProblema tra gli intervalli: " + f_.general(tk) + "..." + f_.general(tprec);
-            break;
-        }
-    }
-    return esito;
+    return esito_;
 }
 
 /// Shell-style match of a file name: '*' any run of characters, '?' one character.
@@ -632,7 +790,11 @@ EsitoCaricamento CaricaTraiettorieCorvina(Modello& modello, std::istream& in, co
     return caricaDa(modello, in, origine, feedback, nullptr);
 }
 
-EsitoCaricamento CaricaTraiettorieCorvina(Modello& modello, const fs::path& percorso, Feedback& feedback)
+namespace {
+
+/// What a load from a path sets before reading, and which state of the file it reads.
+/// False when the file cannot be read again later for the details.
+bool preparaPercorso(Modello& modello, const fs::path& percorso, FileCaricato& file)
 {
     modello.formato.setDecimalSeparator(',');
     modello.NomeDelFile = nomeDelFile(percorso);
@@ -643,7 +805,6 @@ EsitoCaricamento CaricaTraiettorieCorvina(Modello& modello, const fs::path& perc
     }
     // A regular file can be read again later for the details of its vehicles; remember which
     // file it was, and in which state, before reading it.
-    FileCaricato file;
     std::error_code ec;
     bool rileggibile = fs::is_regular_file(percorso, ec) && !ec;
     if (rileggibile) {
@@ -658,11 +819,113 @@ EsitoCaricamento CaricaTraiettorieCorvina(Modello& modello, const fs::path& perc
         file.modifica = fs::last_write_time(percorso, ec);
         rileggibile = !ec;
     }
-    std::ifstream in(percorso, std::ios::binary);
+    return rileggibile;
+}
+
+void apriFile(std::ifstream& in, const fs::path& percorso)
+{
+    in.open(percorso, std::ios::binary);
     if (!in)
         throw Error(percorso.string(), 0, 0,
                     std::string("cannot open the file (") + std::strerror(errno) + ")");
+}
+
+} // namespace
+
+EsitoCaricamento CaricaTraiettorieCorvina(Modello& modello, const fs::path& percorso, Feedback& feedback)
+{
+    FileCaricato file;
+    const bool rileggibile = preparaPercorso(modello, percorso, file);
+    std::ifstream in;
+    apriFile(in, percorso);
     return caricaDa(modello, in, percorso.string(), feedback, rileggibile ? &file : nullptr);
+}
+
+struct FlussoCorvina::Stato {
+    Stato(Modello& m, const fs::path& percorso) : modello(m), origine(percorso.string())
+    {
+        rileggibile = preparaPercorso(m, percorso, file);
+        apriFile(in, percorso);
+    }
+    Modello& modello;
+    std::string origine;
+    FileCaricato file;
+    bool rileggibile = false;
+    std::ifstream in;
+    std::vector<double> tempi;
+    std::optional<Caricatore> caricatore;
+};
+
+namespace {
+
+/// Adds the wall time of a scope to a counter.
+class Cronometro {
+public:
+    explicit Cronometro(double& secondi) : secondi_(secondi), inizio_(std::chrono::steady_clock::now()) {}
+    ~Cronometro()
+    {
+        secondi_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio_).count();
+    }
+    Cronometro(const Cronometro&) = delete;
+    Cronometro& operator=(const Cronometro&) = delete;
+
+private:
+    double& secondi_;
+    std::chrono::steady_clock::time_point inizio_;
+};
+
+} // namespace
+
+FlussoCorvina::FlussoCorvina(std::unique_ptr<Stato> stato) : stato_(std::move(stato)) {}
+
+FlussoCorvina::~FlussoCorvina() = default;
+
+std::unique_ptr<FlussoCorvina> FlussoCorvina::apri(Modello& modello, const fs::path& percorso)
+{
+    double secondi = 0.0;
+    std::unique_ptr<Stato> stato;
+    {
+        Cronometro c(secondi);
+        stato = std::make_unique<Stato>(modello, percorso);
+        stato->caricatore.emplace(modello, stato->in, stato->origine, silentFeedback(),
+                                  stato->rileggibile ? &stato->file : nullptr);
+        if (!stato->caricatore->inizia(&stato->tempi)) {
+            modello.traiettorie.clear();
+            return nullptr;
+        }
+    }
+    std::unique_ptr<FlussoCorvina> flusso(new FlussoCorvina(std::move(stato)));
+    flusso->secondi_ = secondi;
+    return flusso;
+}
+
+std::size_t FlussoCorvina::istanti() const
+{
+    return stato_->tempi.size();
+}
+
+double FlussoCorvina::tempo(std::size_t k) const
+{
+    return stato_->tempi[k];
+}
+
+void FlussoCorvina::leggiFino(std::size_t k)
+{
+    Cronometro c(secondi_);
+    stato_->caricatore->avanza(k);
+}
+
+void FlussoCorvina::rilascia(std::size_t k)
+{
+    stato_->modello.traiettorie.rilascia(k);
+}
+
+EsitoCaricamento FlussoCorvina::finisci()
+{
+    Cronometro c(secondi_);
+    EsitoCaricamento esito = stato_->caricatore->finisci();
+    stato_->modello.traiettorie.clear();
+    return esito;
 }
 
 std::vector<std::string> CaricaListaFile(const fs::path& cartella, std::string_view pattern)

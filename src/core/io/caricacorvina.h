@@ -1,10 +1,12 @@
 #pragma once
 
+#include "model/flussoistanti.h"
 #include "model/modello.h"
 #include "support/feedback.h"
 
 #include <filesystem>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,40 @@ EsitoCaricamento CaricaTraiettorieCorvina(Modello& modello, const std::filesyste
 /// any other stream is first copied whole.
 EsitoCaricamento CaricaTraiettorieCorvina(Modello& modello, std::istream& in, const std::string& origine,
                                           Feedback& feedback = silentFeedback());
+
+/// A trajectory file read a window of instants at a time while it is analysed (see
+/// `EseguiAnalisi`): the same table as `CaricaTraiettorieCorvina` gives, the same errors, but
+/// only the instants still needed stay in memory. A quick first pass over the times lays out the
+/// instants of the whole file.
+class FlussoCorvina final : public FlussoIstanti {
+public:
+    /// Opens `percorso`: sets what `CaricaTraiettorieCorvina` sets before reading, reads the
+    /// header and lays out the instants. Null when the times cannot be laid out by the quick
+    /// pass (a cell that does not convert, a short line...): the file is then best loaded whole,
+    /// which reports the fault. Throws core::Error as the loader does for the header.
+    static std::unique_ptr<FlussoCorvina> apri(Modello& modello, const std::filesystem::path& percorso);
+    ~FlussoCorvina() override;
+
+    std::size_t istanti() const override;
+    double tempo(std::size_t k) const override;
+    /// Throws core::Error as the loader does for a line that does not convert.
+    void leggiFino(std::size_t k) override;
+    void rilascia(std::size_t k) override;
+    std::size_t vociPerFetta() const override { return vociPerFetta_; }
+    void impostaVociPerFetta(std::size_t n) { vociPerFetta_ = n; }
+    /// Reads the rest of the file (the working area covers it all), checks it against the
+    /// layout and empties the table. Throws core::Error as `leggiFino`.
+    EsitoCaricamento finisci();
+    /// Wall time spent reading the file so far, s.
+    double secondi() const { return secondi_; }
+
+private:
+    struct Stato;
+    explicit FlussoCorvina(std::unique_ptr<Stato> stato);
+    std::unique_ptr<Stato> stato_;
+    double secondi_ = 0.0;
+    std::size_t vociPerFetta_ = 100'000;
+};
 
 /// Names (no folder) of the entries of `cartella` matching a pattern such as "*.txt" or
 /// "*.csv" (case-sensitive, as the file system spells them), sorted by name.

@@ -169,6 +169,17 @@ void Traiettorie::clear()
     testiDettaglio_.clear();
 }
 
+void Traiettorie::rilascia(std::size_t k)
+{
+    if (k >= size())
+        return;
+    // Instants are contiguous and the blocks are filled in order, so every block before the
+    // one of instant k holds earlier instants only.
+    for (std::uint32_t b = 0; b < posti_[k].blocco; ++b)
+        if (blocchi_[b].capacity() != 0)
+            Blocco().swap(blocchi_[b]);
+}
+
 void Traiettorie::riserva(std::size_t n)
 {
     if (sorgente_) {

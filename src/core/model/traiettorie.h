@@ -104,6 +104,8 @@ public:
     int indiceDi(std::size_t k, std::uint32_t chiave) const;
     /// The key number of a text, or TextPool::npos when no entry has it.
     std::uint32_t trovaChiave(std::string_view testo) const { return chiavi_.find(testo); }
+    /// Number of distinct keys so far: every entry's key number is below it.
+    std::size_t numeroChiavi() const { return chiavi_.size(); }
 
     /// Every field of entry j of instant k that the analysis does not read. A placeholder, and
     /// an entry whose source line is unknown, has the default details. With a source
@@ -139,6 +141,10 @@ public:
     void impostaPosizione(std::uint64_t byte);
     /// Gives the last instant the "-1" placeholder when it has no entry (see `nuovoIstante`).
     void completaSegnaposto(double dt);
+    /// Gives back the memory of the instants below k that no longer share a block with instant
+    /// k or a later one. Their entries must not be read any more; the instant count, the keys
+    /// and every later instant stay as they are. For a table read while it is analysed.
+    void rilascia(std::size_t k);
     /// Reserves room for about n observations in the per-entry arrays other than the blocks
     /// of observations (which grow by themselves without copying).
     void riserva(std::size_t n);

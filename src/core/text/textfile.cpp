@@ -50,36 +50,11 @@ std::string readBytes(const fs::path& path)
     return data;
 }
 
-/// Writes through `produce(out)` beside the target and renames it into place, so a failure
-/// never leaves half a file behind.
-void writeVia(const fs::path& path, const std::function<void(std::ofstream&)>& produce)
-{
-    fs::path tmp = path;
-    tmp += ".part";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw Error(path.string() + ": cannot create the file (" + std::strerror(errno) + ")");
-        produce(out);
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            throw Error(path.string() + ": cannot write the file");
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw Error(path.string() + ": cannot write the file (" + ec.message() + ")");
-    }
-}
-
 void writeBytes(const fs::path& path, const std::string& data)
 {
-    writeVia(path, [&](std::ofstream& out) { out.write(data.data(), static_cast<std::streamsize>(data.size())); });
+    AtomicFileWriter out(path);
+    out.write(data);
+    out.commit();
 }
 
 } // namespace
@@ -165,18 +140,62 @@ void writeLatin1Lines(const fs::path& path, const std::vector<std::string>& line
 void writeLatin1Lines(const fs::path& path, std::size_t count,
                       const std::function<std::string_view(std::size_t)>& line)
 {
-    writeVia(path, [&](std::ofstream& out) {
-        std::string blocco;
-        for (std::size_t i = 0; i < count; ++i) {
-            blocco += utf8ToLatin1(line(i));
-            blocco += "\r\n";
-            if (blocco.size() >= (1u << 20)) {
-                out.write(blocco.data(), static_cast<std::streamsize>(blocco.size()));
-                blocco.clear();
-            }
-        }
-        out.write(blocco.data(), static_cast<std::streamsize>(blocco.size()));
-    });
+    Latin1LineWriter writer(path);
+    for (std::size_t i = 0; i < count; ++i)
+        writer.line(line(i));
+    writer.commit();
+}
+
+AtomicFileWriter::AtomicFileWriter(const fs::path& path) : path_(path), tmp_(path)
+{
+    tmp_ += ".part";
+    out_.open(tmp_, std::ios::binary | std::ios::trunc);
+    if (!out_)
+        throw Error(path.string() + ": cannot create the file (" + std::strerror(errno) + ")");
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (!open_)
+        return;
+    out_.close();
+    std::error_code ec;
+    fs::remove(tmp_, ec);
+}
+
+void AtomicFileWriter::write(std::string_view bytes)
+{
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void AtomicFileWriter::commit()
+{
+    out_.flush();
+    if (!out_)
+        throw Error(path_.string() + ": cannot write the file");
+    out_.close();
+    std::error_code ec;
+    fs::rename(tmp_, path_, ec);
+    if (ec)
+        throw Error(path_.string() + ": cannot write the file (" + ec.message() + ")");
+    open_ = false;
+}
+
+void Latin1LineWriter::line(std::string_view utf8)
+{
+    block_ += utf8ToLatin1(utf8);
+    block_ += "\r\n";
+    if (block_.size() >= (1u << 20)) {
+        file_.write(block_);
+        block_.clear();
+    }
+}
+
+void Latin1LineWriter::commit()
+{
+    file_.write(block_);
+    block_.clear();
+    file_.commit();
 }
 
 void writeUtf8BomLines(const fs::path& path, const std::vector<std::string>& lines)

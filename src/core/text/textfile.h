@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,41 @@ void writeLatin1Lines(const std::filesystem::path& path, const std::vector<std::
 /// large table is never held twice in memory.
 void writeLatin1Lines(const std::filesystem::path& path, std::size_t count,
                       const std::function<std::string_view(std::size_t)>& line);
+/// Writes a file through a temporary file beside it that `commit` renames into place; a writer
+/// destroyed before its commit removes the temporary file, so a failure never leaves half a
+/// file behind.
+class AtomicFileWriter {
+public:
+    /// Throws core::Error when the file cannot be created.
+    explicit AtomicFileWriter(const std::filesystem::path& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void write(std::string_view bytes);
+    /// Flushes and renames the file into place. Throws core::Error.
+    void commit();
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path tmp_;
+    std::ofstream out_;
+    bool open_ = true;
+};
+
+/// Writes ISO-8859-1 lines (given in UTF-8), each ended by CR LF, one at a time (see
+/// `AtomicFileWriter`).
+class Latin1LineWriter {
+public:
+    explicit Latin1LineWriter(const std::filesystem::path& path) : file_(path) {}
+    void line(std::string_view utf8);
+    void commit();
+
+private:
+    AtomicFileWriter file_;
+    std::string block_;
+};
+
 /// Writes the lines as UTF-8 with a byte-order mark, each ended by CR LF. Throws core::Error.
 void writeUtf8BomLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
 

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/collisione.h"
+#include "model/ostacolo.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <string>
+
+namespace core {
+struct Modello;
+}
+
+namespace render {
+
+/// The collision maps of a run drawn only when they are saved: the dots are kept as a short
+/// list (16 bytes each) and painted, in the order they came, onto one map at a time, which
+/// gives the same pictures as `MappeCollisioni` with a fraction of the memory. For runs that
+/// show nothing while they work (the batch command); the map size may be given after the dots.
+class MappeDifferite {
+public:
+    /// The size of the maps, from the model's working area and scale. Keeps what was drawn.
+    void prepara(const core::Modello& modello);
+    /// The start of a new picture: the dots so far are dropped; the model's network will lie
+    /// under the new ones.
+    void disegnaRete(const core::Modello& modello);
+    /// One counted collision, as `MappeCollisioni::punto`.
+    void punto(const core::Modello& modello, core::TPointF centro, double energia, core::Direzione d);
+    /// Draws the legends, as `MappeCollisioni::disegnaLegende`.
+    void disegnaLegende(const core::Modello& modello);
+    /// Paints and writes the pictures the model's settings ask for, as `MappeCollisioni::salva`.
+    void salva(const core::Modello& modello, const std::filesystem::path& cartella,
+               const std::string& suffisso) const;
+
+    /// The direction map or the energy map as `salva` paints it.
+    QImage mappaDirezioni() const { return dipingi(true); }
+    QImage mappaEnergia() const { return dipingi(false); }
+
+private:
+    struct Punto {
+        float x, y; // pixel position, already rounded to single precision
+        std::uint32_t coloreEnergia;
+        std::uint32_t coloreDirezione;
+    };
+    QImage dipingi(bool direzioni) const;
+
+    QSize dimensione_;
+    const core::Rete* rete_ = nullptr;
+    double scalaRete_ = 0.0;
+    std::deque<Punto> punti_; // grows in chunks: no copy of the whole list as it grows
+    QImage legendaDirezioni_;
+    QImage legendaEnergie_;
+};
+
+} // namespace render
