@@ -1,5 +1,6 @@
 #include "legendemappe.h"
 #include "mappecollisioni.h"
+#include "mappedifferite.h"
 #include "pittorirete.h"
 
 #include "analysis/scalalegenda.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <thread>
 
 namespace {
@@ -342,6 +345,54 @@ TEST_F(MappeCollisioniTest, SaveWritesTheFourPictures)
     EXPECT_FALSE(fs::exists(cartella / "Collisioni 2,5 L.10.png"));
     EXPECT_THROW(mappe.salva(cartella / "manca", "3 L.0", true, true), core::Error);
     fs::remove_all(cartella);
+}
+
+TEST_F(MappeCollisioniTest, MapsPaintedAtSaveTimeMatchTheLiveOnes)
+{
+    // Dots over a network, some of them outside the map, some translucent (blended over what is
+    // there), the map size given only after the dots, and a new picture that drops the old dots.
+    m.rete.Ostacoli = {rettangolo(5.0f, 5.0f, 12.0f, 9.0f)};
+    m.ScalaColori[1] = 0x80FF0000u;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> x(-3.0f, 53.0f), y(-3.0f, 33.0f);
+    std::uniform_real_distribution<double> e(0.0, 300000.0);
+    const fs::path cartella = fs::temp_directory_path() / "sonnambulo_test_differite";
+    fs::remove_all(cartella);
+    fs::create_directories(cartella / "vive");
+    fs::create_directories(cartella / "differite");
+
+    render::MappeDifferite differite;
+    differite.disegnaRete(m);
+    differite.punto(m, {1.0f, 1.0f}, 1.0, core::FR); // dropped by the next picture
+    mappe.disegnaRete(m);
+    differite.disegnaRete(m);
+    for (int k = 0; k < 3000; ++k) {
+        const core::TPointF c{x(rng), y(rng)};
+        const double energia = e(rng);
+        const auto d = static_cast<core::Direzione>(k % 3);
+        mappe.punto(m, c, energia, d);
+        differite.punto(m, c, energia, d);
+    }
+    differite.prepara(m);
+    mappe.disegnaLegende(m);
+    differite.disegnaLegende(m);
+
+    EXPECT_EQ(differite.mappaDirezioni(), mappe.immagineDirezioni());
+    EXPECT_EQ(differite.mappaEnergia(), mappe.immagineEnergia());
+    mappe.salva(m, cartella / "vive", "3 L.0");
+    differite.salva(m, cartella / "differite", "3 L.0");
+    for (const char* nome : {"Tipi sbandamenti 3 L.0.png", "Tipi sbandamenti - Legenda 3 L.0.png",
+                             "Collisioni 3 L.0.png", "Collisioni - Legenda 3 L.0.png"}) {
+        SCOPED_TRACE(nome);
+        std::ifstream a(cartella / "vive" / nome, std::ios::binary), b(cartella / "differite" / nome, std::ios::binary);
+        const std::string ba((std::istreambuf_iterator<char>(a)), {}), bb((std::istreambuf_iterator<char>(b)), {});
+        EXPECT_FALSE(ba.empty());
+        EXPECT_TRUE(ba == bb);
+    }
+    fs::remove_all(cartella);
+
+    render::MappeDifferite senzaArea; // no dataset: nothing to write, as for the live maps
+    EXPECT_THROW(senzaArea.salva(m, fs::temp_directory_path(), "x"), core::Error);
 }
 
 TEST_F(MappeCollisioniTest, EmptyPictureIsAnError)

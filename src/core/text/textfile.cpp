@@ -2,6 +2,7 @@
 
 #include "support/error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -183,7 +184,11 @@ void AtomicFileWriter::commit()
 
 void Latin1LineWriter::line(std::string_view utf8)
 {
-    block_ += utf8ToLatin1(utf8);
+    // Table rows are plain ASCII: copied as they are, without a converted copy each.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        block_ += utf8;
+    else
+        block_ += utf8ToLatin1(utf8);
     block_ += "\r\n";
     if (block_.size() >= (1u << 20)) {
         file_.write(block_);

@@ -1,0 +1,286 @@
+// Reading a dataset while it is analysed (a window of instants in memory) against loading it
+// whole: the same reports, tables, dots, working areas and warnings, whatever the slice size,
+// and the same errors.
+
+#include "analysis/esecuzioni.h"
+#include "io/caricacorvina.h"
+#include "scenari.h"
+#include "support/error.h"
+#include "text/textfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The three header lines of the files written here: the columns the analysis reads.
+const char* const kTesta = "TABELLA RISULTATI TEMPORALI\r\nistante\tidentificativo\tVelocit\xC3\xA0\t"
+                           "Vehicle_Corner_TopLeft_X\tVehicle_Corner_TopLeft_Y\tVehicle_Width\tVehicle_Height\t"
+                           "Vehicle_RotationAngle\tVehicle_Corner_TopRight_X\tVehicle_Corner_TopRight_Y\t"
+                           "Vehicle_Corner_BottomRight_X\tVehicle_Corner_BottomRight_Y\tVehicle_Corner_BottomLeft_X\t"
+                           "Vehicle_Corner_BottomLeft_Y\r\n[s]\r\n";
+
+/// Writes the entries of a table (placeholders left out) as a trajectory file, numbers with a
+/// decimal comma.
+void scriviTraiettorie(const core::Traiettorie& tr, const fs::path& file)
+{
+    core::NumberFormat f;
+    f.setDecimalSeparator(',');
+    std::string testo = kTesta;
+    for (std::size_t k = 0; k < tr.size(); ++k) {
+        for (const core::Veicolo& v : tr[k]) {
+            if (v.identificativo < 0)
+                continue;
+            const auto& c = v.VeicoloDisegno_Vettore_Spigoli;
+            testo += f.general(v.istante) + "\t" + std::string(tr.chiave(v)) + "\t" + f.general(v.Velocita) + "\t" +
+                     f.general(c[0].X) + "\t" + f.general(c[0].Y) + "\t" + f.general(v.VeicoloDisegno_Lunghezza) +
+                     "\t" + f.general(v.VeicoloDisegno_Larghezza) + "\t" + f.general(v.VeicoloDisegno_Angolo);
+            for (int s = 1; s < 4; ++s)
+                testo += "\t" + f.general(c[s].X) + "\t" + f.general(c[s].Y);
+            testo += "\r\n";
+        }
+    }
+    std::ofstream(file, std::ios::binary) << testo;
+}
+
+/// A dataset whose steps make projections reach far: vehicle 3 is seen 0.0001 s apart in two
+/// instants (a line may join an instant opened by a later time), so its distraction spans every
+/// later instant; vehicle 4's times drop below the previous instant's (a time earlier than the
+/// instant's opener); a gap of empty instants brings placeholders and the interval warning.
+std::string fileDiBordo()
+{
+    std::string testo = kTesta;
+    auto riga = [](const std::string& t, int id, double x, double y) {
+        const auto n = [](double v) {
+            std::string s = std::to_string(v);
+            for (char& ch : s)
+                if (ch == '.')
+                    ch = ',';
+            return s;
+        };
+        return t + "\t" + std::to_string(id) + "\t36\t" + n(x) + "\t" + n(y) + "\t4\t2\t0\t" + n(x + 4) + "\t" +
+               n(y) + "\t" + n(x + 4) + "\t" + n(y - 2) + "\t" + n(x) + "\t" + n(y - 2) + "\r\n";
+    };
+    for (int k = 0; k <= 30; ++k) {
+        const double t = 0.5 * k;
+        std::string ts = std::to_string(t);
+        for (char& ch : ts)
+            if (ch == '.')
+                ch = ',';
+        if (k >= 12 && k <= 14)
+            continue; // the gap
+        testo += riga(ts, 1, 10 + 5 * t, 20);
+        testo += riga(ts, 2, 60 - 2 * t, 20.5);
+        if (k >= 5)
+            testo += riga(k == 6 ? "2,5001" : ts, 3, 30 + 0.5 * k, 21);
+        if (k >= 4)
+            testo += riga(k == 4 ? "1,6" : (k == 5 ? "1,9" : ts), 4, 45 - 0.5 * k, 19);
+    }
+    return testo;
+}
+
+struct Punto {
+    core::TPointF centro;
+    double energia;
+    core::Direzione d;
+    bool operator==(const Punto&) const = default;
+};
+
+/// Records everything a run tells its host, reading datasets in slices of `voci` entries
+/// (0: loads them whole).
+class Registro : public core::OspiteEsecuzione {
+public:
+    explicit Registro(std::size_t voci) : voci_(voci) {}
+    std::size_t vociPerFetta() const override { return voci_; }
+    void disegnaRete(const core::Modello&) override { ++reti; }
+    void puntoCollisione(const core::Modello&, core::TPointF c, double e, core::Direzione d) override
+    {
+        punti.push_back({c, e, d});
+    }
+    void preparaMappe(const core::Modello& m) override { mappe.push_back(area(m)); }
+    void datasetCaricato(const core::Modello& m, const core::EsitoCaricamento& esito) override
+    {
+        caricati.push_back(m.NomeDelFile + " " + area(m) + " " + std::to_string(m.dtFile) + " " + esito.avvisoIntervallo);
+    }
+    void rapportoSalvato(const core::Modello& m, const fs::path&) override
+    {
+        for (const auto& r : m.console)
+            if (r.rfind("Tempo impiegato", 0) != 0)
+                rapporti.push_back(r);
+    }
+
+    int reti = 0;
+    std::vector<Punto> punti;
+    std::vector<std::string> mappe, caricati, rapporti;
+
+private:
+    static std::string area(const core::Modello& m)
+    {
+        return std::to_string(m.AreaLavoroX) + "x" + std::to_string(m.AreaLavoroY);
+    }
+    std::size_t voci_;
+};
+
+class InFlusso : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() /
+               ("sonnambulo_flusso_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "dati");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    /// Every file under `cartella` (relative name -> bytes), the report without its time line.
+    static std::vector<std::pair<std::string, std::string>> uscite(const fs::path& cartella)
+    {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& e : fs::recursive_directory_iterator(cartella)) {
+            if (!e.is_regular_file())
+                continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            std::string testo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (e.path().filename().string().rfind("Valori medi", 0) == 0) {
+                const auto a = testo.find("Tempo impiegato");
+                testo.erase(a, testo.find('\n', a) - a);
+            }
+            out.emplace_back(fs::relative(e.path(), cartella).string(), testo);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(InFlusso, SameResultsAsAWholeLoadWhateverTheSlices)
+{
+    // Datasets: dense traffic, time jumps (lines off their instant's time, earlier ones among
+    // them), short steps, and the edge cases above.
+    const prova::Scenario scene[] = {
+        {"dense", 21, 40, 30, 60.0, 0.0, false, 0.9, false, 10, false},
+        {"jumps", 22, 40, 34, 60.0, 0.0, false, 0.8, true, 0, true},
+        {"short steps", 23, 30, 60, 50.0, 0.0, true, 0.9, false, 0, false, 0.1},
+    };
+    std::vector<fs::path> files;
+    core::Rete rete;
+    for (const auto& sc : scene) {
+        core::Modello m;
+        prova::costruisci(sc, m);
+        if (!m.rete.Ostacoli.empty())
+            rete = m.rete;
+        files.push_back(dir_ / "dati" / (std::string("d") + std::to_string(files.size()) + ".txt"));
+        scriviTraiettorie(m.traiettorie, files.back());
+    }
+    files.push_back(dir_ / "dati" / "d3.txt");
+    std::ofstream(files.back(), std::ios::binary) << fileDiBordo();
+
+    const struct {
+        bool singolarmente;
+        bool tabella;
+        core::Motore motore;
+    } modi[] = {
+        {false, true, core::Motore::Veloce},
+        {true, true, core::Motore::Veloce},
+        {true, false, core::Motore::Riferimento},
+    };
+    for (const auto& modo : modi) {
+        SCOPED_TRACE(std::string(modo.singolarmente ? "individually" : "combined") +
+                     (modo.tabella ? ", table" : "") +
+                     (modo.motore == core::Motore::Riferimento ? ", reference" : ""));
+        std::vector<std::pair<std::string, std::string>> attese;
+        Registro intera(0);
+        core::Accumulatori accIntera;
+        for (const std::size_t voci : {std::size_t{0}, std::size_t{1}, std::size_t{37}, std::size_t{100'000}}) {
+            SCOPED_TRACE("slices of " + std::to_string(voci));
+            core::Modello m;
+            m.TipoFileinput = "CORVINA";
+            m.motore = modo.motore;
+            m.rete = rete;
+            m.impostazioni.AnalizzaFileSingolarmente = modo.singolarmente;
+            m.impostazioni.NonMostrareLaTabella = !modo.tabella;
+            const fs::path uscita = dir_ / ("out" + std::to_string(voci));
+            Registro ospite(voci);
+            core::AnalisiMultipla(m, files, uscita, ospite, core::silentFeedback());
+            if (voci == 0) {
+                attese = uscite(uscita);
+                intera = ospite;
+                accIntera = m.acc;
+                ASSERT_FALSE(intera.punti.empty());
+                continue;
+            }
+            EXPECT_EQ(uscite(uscita), attese);
+            EXPECT_EQ(ospite.rapporti, intera.rapporti);
+            EXPECT_TRUE(ospite.punti == intera.punti) << ospite.punti.size() << " dots against " << intera.punti.size();
+            EXPECT_EQ(ospite.reti, intera.reti);
+            EXPECT_EQ(ospite.mappe, intera.mappe);
+            EXPECT_EQ(ospite.caricati, intera.caricati);
+            EXPECT_EQ(m.acc.Coppie, accIntera.Coppie);
+            EXPECT_EQ(m.acc.EnergSX, accIntera.EnergSX);
+            EXPECT_EQ(m.acc.DistrElastici, accIntera.DistrElastici);
+            EXPECT_TRUE(m.traiettorie.empty()) << "a dataset read while analysed leaves no table behind";
+        }
+        if (modo.tabella) {
+            const bool tabelle = std::any_of(attese.begin(), attese.end(),
+                                             [](const auto& f) { return f.first.find("tabella") != std::string::npos; });
+            EXPECT_TRUE(tabelle);
+        }
+    }
+}
+
+TEST_F(InFlusso, SameErrorsAsAWholeLoad)
+{
+    std::string buono = fileDiBordo();
+    const auto riga = [&](int n) { // byte offset of line n (1-based)
+        std::size_t p = 0;
+        for (int i = 1; i < n; ++i)
+            p = buono.find('\n', p) + 1;
+        return p;
+    };
+    auto guasta = [&](int n, int cella, const std::string& testo) {
+        std::string s = buono;
+        std::size_t p = riga(n);
+        for (int c = 0; c < cella; ++c)
+            p = s.find('\t', p) + 1;
+        s.replace(p, s.find_first_of("\t\r", p) - p, testo);
+        return s;
+    };
+    const struct {
+        const char* caso;
+        std::string testo;
+    } casi[] = {
+        {"a speed that does not convert, late in the file", guasta(70, 2, "veloce")},
+        {"a time that does not convert", guasta(40, 0, "dopo")},
+        {"a short line near the end", buono.substr(0, riga(80)) + "12\t1\r\n" + buono.substr(riga(80))},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        const fs::path file = dir_ / "dati" / "guasto.txt";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.testo;
+        std::string messaggi[2];
+        for (const std::size_t voci : {std::size_t{0}, std::size_t{5}}) {
+            core::Modello m;
+            m.TipoFileinput = "CORVINA";
+            Registro ospite(voci);
+            try {
+                core::AnalisiMultipla(m, {file}, dir_ / "out", ospite, core::silentFeedback());
+                ADD_FAILURE() << "no error";
+            } catch (const core::Error& e) {
+                messaggi[voci != 0] = e.what();
+            }
+        }
+        EXPECT_FALSE(messaggi[0].empty());
+        EXPECT_EQ(messaggi[1], messaggi[0]);
+        EXPECT_FALSE(fs::exists(dir_ / "out" / "Tabelle" / "Valori medi 3 L.0.txt"));
+    }
+}
+
+} // namespace
