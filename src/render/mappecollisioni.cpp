@@ -119,21 +119,32 @@ void MappeCollisioni::disegnaRete(const core::Rete& rete, double scala)
     cambiato();
 }
 
-void MappeCollisioni::punto(const core::Modello& modello, core::TPointF centro, double energia,
-                            core::Direzione d)
+bool puntoMappe(const core::Modello& modello, core::TPointF centro, double energia, core::Direzione d,
+                PuntoMappe& out)
 {
     const auto& imp = modello.impostazioni;
     if (!imp.DisegnaCollisioniSbandamento && !imp.DisegnaCollisioniEnergia)
-        return;
-    const QPointF pixel = pixelDaMetri(centro, modello.scala);
-    const std::uint32_t coloreEnergia =
+        return false;
+    out.pixel = pixelDaMetri(centro, modello.scala);
+    out.coloreEnergia =
         imp.DisegnaCollisioniEnergia ? core::ColoreDaScala(energia, modello.ScalaEnergie, modello.ScalaColori)
                                      : 0;
+    out.coloreDirezione = coloreDirezione(d);
+    return true;
+}
+
+void MappeCollisioni::punto(const core::Modello& modello, core::TPointF centro, double energia,
+                            core::Direzione d)
+{
+    PuntoMappe p;
+    if (!puntoMappe(modello, centro, energia, d, p))
+        return;
+    const auto& imp = modello.impostazioni;
     std::lock_guard lock(mutex_);
     if (imp.DisegnaCollisioniSbandamento)
-        disegnaPunto(direzioni_, pixel, coloreDirezione(d));
+        disegnaPunto(direzioni_, p.pixel, p.coloreDirezione);
     if (imp.DisegnaCollisioniEnergia)
-        disegnaPunto(energia_, pixel, coloreEnergia);
+        disegnaPunto(energia_, p.pixel, p.coloreEnergia);
     cambiato();
 }
 

@@ -34,6 +34,17 @@ QSize dimensioneMappe(const core::Modello& modello);
 /// blended over what is there when the colour is not opaque. Outside the map: nothing.
 void disegnaPunto(QImage& mappa, QPointF pixel, std::uint32_t colore);
 
+/// One counted collision as the maps show it: its pixel and its colour on each map.
+struct PuntoMappe {
+    QPointF pixel;
+    std::uint32_t coloreEnergia = 0;   ///< by the legend scale; 0 when the energy map is off
+    std::uint32_t coloreDirezione = 0; ///< by the distraction direction
+};
+/// The dot of a collision at `centro` (m) of energy `energia` (J) in direction `d`, at the
+/// model's scale; false when the settings ask for neither map.
+bool puntoMappe(const core::Modello& modello, core::TPointF centro, double energia, core::Direzione d,
+                PuntoMappe& out);
+
 /// Writes `immagine` as a PNG file, replaced atomically. Throws core::Error naming the file when
 /// the picture is empty or cannot be written.
 void scriviPng(const QImage& immagine, const std::filesystem::path& file);

@@ -5,7 +5,6 @@
 #include "pittorirete.h"
 
 #include "analysis/esecuzioni.h"
-#include "analysis/scalalegenda.h"
 #include "model/modello.h"
 
 namespace render {
@@ -24,15 +23,10 @@ void MappeDifferite::disegnaRete(const core::Modello& modello)
 
 void MappeDifferite::punto(const core::Modello& modello, core::TPointF centro, double energia, core::Direzione d)
 {
-    const auto& imp = modello.impostazioni;
-    if (!imp.DisegnaCollisioniSbandamento && !imp.DisegnaCollisioniEnergia)
-        return;
-    const QPointF pixel = pixelDaMetri(centro, modello.scala);
-    const std::uint32_t coloreEnergia =
-        imp.DisegnaCollisioniEnergia ? core::ColoreDaScala(energia, modello.ScalaEnergie, modello.ScalaColori)
-                                     : 0;
-    punti_.push_back({static_cast<float>(pixel.x()), static_cast<float>(pixel.y()), coloreEnergia,
-                      coloreDirezione(d)});
+    PuntoMappe p;
+    if (puntoMappe(modello, centro, energia, d, p))
+        punti_.push_back({static_cast<float>(p.pixel.x()), static_cast<float>(p.pixel.y()), p.coloreEnergia,
+                          p.coloreDirezione});
 }
 
 void MappeDifferite::disegnaLegende(const core::Modello& modello)
