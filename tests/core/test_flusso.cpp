@@ -236,6 +236,45 @@ TEST_F(InFlusso, SameResultsAsAWholeLoadWhateverTheSlices)
     }
 }
 
+/// Cancels once progress reaches `soglia`, as Ctrl+C or "Stop analysis" would.
+class FermaAlProgresso : public core::Feedback {
+public:
+    explicit FermaAlProgresso(std::int64_t soglia) : soglia_(soglia) {}
+    void progress(std::int64_t done, std::int64_t) override { fermo_ = fermo_ || done >= soglia_; }
+    bool canceled() const override { return fermo_; }
+
+private:
+    std::int64_t soglia_;
+    bool fermo_ = false;
+};
+
+TEST_F(InFlusso, AStoppedRunStillReadsTheWholeFileAndWritesItsReport)
+{
+    const fs::path file = dir_ / "dati" / "d.txt";
+    std::ofstream(file, std::ios::binary) << fileDiBordo();
+    std::int64_t coppieIntere = 0;
+    {
+        core::Modello m;
+        m.TipoFileinput = "CORVINA";
+        Registro ospite(2);
+        core::AnalisiMultipla(m, {file}, dir_ / "intera", ospite, core::silentFeedback());
+        coppieIntere = m.acc.Coppie;
+    }
+    std::string aree[2];
+    for (const std::size_t voci : {std::size_t{0}, std::size_t{2}}) {
+        core::Modello m;
+        m.TipoFileinput = "CORVINA";
+        Registro ospite(voci);
+        FermaAlProgresso ferma(3);
+        core::AnalisiMultipla(m, {file}, dir_ / "out", ospite, ferma);
+        ASSERT_EQ(ospite.caricati.size(), 1u);
+        aree[voci != 0] = ospite.caricati[0];
+        EXPECT_TRUE(fs::exists(dir_ / "out" / "Tabelle" / "Valori medi 3 L.0.txt"));
+        EXPECT_LT(m.acc.Coppie, coppieIntere) << "the run stopped early";
+    }
+    EXPECT_EQ(aree[1], aree[0]) << "the working area covers the whole file";
+}
+
 TEST_F(InFlusso, SameErrorsAsAWholeLoad)
 {
     std::string buono = fileDiBordo();
