@@ -182,6 +182,20 @@ TEST_F(InFlusso, SameResultsAsAWholeLoadWhateverTheSlices)
     }
     files.push_back(dir_ / "dati" / "d3.txt");
     std::ofstream(files.back(), std::ios::binary) << fileDiBordo();
+    // The same with the identifiers in the first column: the time step and the first time are
+    // then walked from that column, the instants from the times.
+    files.push_back(dir_ / "dati" / "d4.txt");
+    {
+        std::string scambiato;
+        for (const std::string& riga : core::splitLines(fileDiBordo())) {
+            const auto a = riga.find('\t'), b = riga.find('\t', a + 1);
+            scambiato += (a == std::string::npos ? riga
+                                                 : riga.substr(a + 1, b - a - 1) + "\t" + riga.substr(0, a) +
+                                                       (b == std::string::npos ? "" : riga.substr(b))) +
+                         "\r\n";
+        }
+        std::ofstream(files.back(), std::ios::binary) << scambiato;
+    }
 
     const struct {
         bool singolarmente;

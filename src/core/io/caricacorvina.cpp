@@ -397,7 +397,7 @@ private:
     void leggiRiga(std::string_view riga, long numero, RigaLetta& out);
     void aggiungi(const RigaLetta& r);
     void controllaIstanti(double daAggiungere, long riga, long colonna) const;
-    bool disponi(std::vector<double>& tempi);
+    bool disponi(double t0, std::vector<double>& tempi);
     void apriIstante();
     void istanteCompleto(std::size_t k);
 
@@ -546,7 +546,7 @@ void Caricatore::istanteCompleto(std::size_t k)
     tempoPrecedente_ = t;
 }
 
-bool Caricatore::disponi(std::vector<double>& tempi)
+bool Caricatore::disponi(double t0, std::vector<double>& tempi)
 {
     // Only the time cell of each line is read; any trouble (a time that does not convert, a
     // line too short, too many instants) is left to the full read, which reports it.
@@ -559,7 +559,14 @@ bool Caricatore::disponi(std::vector<double>& tempi)
     Disposizione d(dt_);
     struct Fuori {};
     const int colonna = h_.indice[0];
-    bool prima = true;
+    // The empty instants before the first time, as the full read lays them out (from the
+    // first time the header pass found).
+    if (t0 > 0.0) {
+        if (t0 / dt_ > kMaxIstanti)
+            return false;
+        for (std::int64_t n = d.iniziali(t0); n > 0; --n)
+            tempi.push_back(dt_ * static_cast<double>(tempi.size()));
+    }
     try {
         while (r.prossima(riga)) {
             CelleRiga celle(riga);
@@ -570,15 +577,6 @@ bool Caricatore::disponi(std::vector<double>& tempi)
             double t = 0.0;
             if (!converti(kColonne[0], cella, f_, t))
                 return false;
-            if (prima) {
-                prima = false;
-                if (t > 0.0) {
-                    if (t / dt_ > kMaxIstanti)
-                        return false;
-                    for (std::int64_t n = d.iniziali(t); n > 0; --n)
-                        tempi.push_back(dt_ * static_cast<double>(tempi.size()));
-                }
-            }
             const std::int64_t n = d.apre(t, [&](double passi) {
                 if (static_cast<double>(tempi.size()) + passi > kMaxIstanti)
                     throw Fuori{};
@@ -660,7 +658,7 @@ bool Caricatore::inizia(std::vector<double>* tempi)
     in_.seekg(partenza);
     bool disposto = false;
     if (tempi) {
-        disposto = disponi(*tempi);
+        disposto = disponi(t0, *tempi);
         if (disposto)
             tempiAttesi_ = tempi;
         in_.clear();
