@@ -31,6 +31,34 @@ float su(double v)
     return f;
 }
 
+/// Enters every element with a regular box into each cell its box covers: afterwards cell c
+/// holds `voci[inizio[c] .. inizio[c + 1])`, the elements in the order given. `riquadroDi(x)`
+/// gives an element's box, `voceDi(x)` what its cells store.
+template <class Elementi, class RiquadroDi, class VoceDi, class Voce>
+void riempiCelle(const PassoGriglia& passo, const Elementi& elementi, RiquadroDi riquadroDi, VoceDi voceDi,
+                 std::vector<std::uint32_t>& inizio, std::vector<Voce>& voci)
+{
+    const std::size_t celle = passo.celle();
+    inizio.assign(celle + 1, 0);
+    auto perOgniCella = [&](const Riquadro& r, auto&& f) {
+        const int cx0 = passo.cellaX(r.minX), cx1 = passo.cellaX(r.maxX);
+        const int cy0 = passo.cellaY(r.minY), cy1 = passo.cellaY(r.maxY);
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx)
+                f(passo.indice(cx, cy));
+    };
+    for (const auto& x : elementi)
+        if (regolare(riquadroDi(x)))
+            perOgniCella(riquadroDi(x), [&](std::size_t c) { ++inizio[c + 1]; });
+    for (std::size_t c = 0; c < celle; ++c)
+        inizio[c + 1] += inizio[c];
+    voci.resize(inizio[celle]);
+    std::vector<std::uint32_t> scrivi(inizio.begin(), inizio.end() - 1);
+    for (const auto& x : elementi)
+        if (regolare(riquadroDi(x)))
+            perOgniCella(riquadroDi(x), [&](std::size_t c) { voci[scrivi[c]++] = voceDi(x); });
+}
+
 } // namespace
 
 PassoGriglia PassoGriglia::dimensiona(double minX, double maxX, double minY, double maxY, double lato,
@@ -94,25 +122,9 @@ void GrigliaRiquadri::costruisci(std::span<const Riquadro> riquadri, const std::
         lato = 1.0;
     passo_ = PassoGriglia::dimensiona(minX, maxX, minY, maxY, lato, static_cast<double>(celleMassime));
 
-    const std::size_t celle = passo_.celle();
-    inizio_.assign(celle + 1, 0);
-    auto perOgniCella = [&](const Riquadro& r, auto&& f) {
-        const int cx0 = passo_.cellaX(r.minX), cx1 = passo_.cellaX(r.maxX);
-        const int cy0 = passo_.cellaY(r.minY), cy1 = passo_.cellaY(r.maxY);
-        for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx)
-                f(passo_.indice(cx, cy));
-    };
-    for (std::uint32_t j : tutti_)
-        if (regolare(riquadri_[j]))
-            perOgniCella(riquadri_[j], [&](std::size_t c) { ++inizio_[c + 1]; });
-    for (std::size_t c = 0; c < celle; ++c)
-        inizio_[c + 1] += inizio_[c];
-    voci_.resize(inizio_[celle]);
-    std::vector<std::uint32_t> scrivi(inizio_.begin(), inizio_.end() - 1);
-    for (std::uint32_t j : tutti_)
-        if (regolare(riquadri_[j]))
-            perOgniCella(riquadri_[j], [&](std::size_t c) { voci_[scrivi[c]++] = j; });
+    riempiCelle(
+        passo_, tutti_, [&](std::uint32_t j) -> const Riquadro& { return riquadri_[j]; },
+        [](std::uint32_t j) { return j; }, inizio_, voci_);
 }
 
 void GrigliaRiquadri::cerca(const Riquadro& q, std::vector<std::uint32_t>& out) const
@@ -191,25 +203,9 @@ void IndiceVeicoli::costruisci(std::span<const Veicolo> veicoli)
     const double celleMassime = 32.0 * static_cast<double>(veicoli.size()) + 64.0;
     passo_ = PassoGriglia::dimensiona(minX, maxX, minY, maxY, lato, celleMassime);
 
-    const std::size_t celle = passo_.celle();
-    inizio_.assign(celle + 1, 0);
-    auto perOgniCella = [&](const Riquadro& r, auto&& f) {
-        const int cx0 = passo_.cellaX(r.minX), cx1 = passo_.cellaX(r.maxX);
-        const int cy0 = passo_.cellaY(r.minY), cy1 = passo_.cellaY(r.maxY);
-        for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx)
-                f(passo_.indice(cx, cy));
-    };
-    for (const Voce& v : tutti_)
-        if (regolare(v.r))
-            perOgniCella(v.r, [&](std::size_t c) { ++inizio_[c + 1]; });
-    for (std::size_t c = 0; c < celle; ++c)
-        inizio_[c + 1] += inizio_[c];
-    voci_.resize(inizio_[celle]);
-    std::vector<std::uint32_t> scrivi(inizio_.begin(), inizio_.end() - 1);
-    for (const Voce& v : tutti_)
-        if (regolare(v.r))
-            perOgniCella(v.r, [&](std::size_t c) { voci_[scrivi[c]++] = v; });
+    riempiCelle(
+        passo_, tutti_, [](const Voce& v) -> const Riquadro& { return v.r; }, [](const Voce& v) { return v; },
+        inizio_, voci_);
 }
 
 void IndiceVeicoli::raccogliTutti(const Riquadro& q, std::int32_t escluso, std::vector<Candidato>& out) const
