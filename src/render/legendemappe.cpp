@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <array>
+#include <span>
 
 namespace render {
 
@@ -100,24 +101,36 @@ QStringList etichetteLegendaDirezioni(const std::string& angolo)
             QStringLiteral("Collision at +") + a + QStringLiteral("° (Right)")};
 }
 
-QImage legendaEnergie(double scala, const std::vector<double>& ScalaEnergie,
-                      const core::NumberFormat& formato)
+namespace {
+
+/// A legend `larghezza` x `altezza` (at scale 2): a swatch per colour down the left, the title
+/// above them, each label beside its swatch; title and labels end at `fineTesti`.
+QImage legenda(double scala, double larghezza, double altezza, std::span<const std::uint32_t> colori,
+               const QString& titolo, const QStringList& etichette, int fineTesti)
 {
     const double a = scala / 2.0;
-    QImage img = tela(240.0, 230.0, a);
+    QImage img = tela(larghezza, altezza, a);
     if (img.isNull())
         return img;
     QPainter p(&img);
     preparaPittore(p, a);
-    for (int n = 0; n < 10; ++n)
-        campione(p, rett(a, 20, 20 + 20 * n, 40, 40 + 20 * n),
-                 core::ScalaColoriStandard[static_cast<std::size_t>(n)]);
-    testo(p, rett(a, 20, 2, 280, 20), QString::fromLatin1(TitoloLegendaEnergie));
-    const QStringList etichette = etichetteLegendaEnergie(ScalaEnergie, formato);
-    for (int n = 0; n < 10; ++n)
-        testo(p, rett(a, 50, 20 + 20 * n, 280, 40 + 20 * n), etichette[n]);
+    const int n = static_cast<int>(colori.size());
+    for (int k = 0; k < n; ++k)
+        campione(p, rett(a, 20, 20 + 20 * k, 40, 40 + 20 * k), colori[static_cast<std::size_t>(k)]);
+    testo(p, rett(a, 20, 2, fineTesti, 20), titolo);
+    for (int k = 0; k < n; ++k)
+        testo(p, rett(a, 50, 20 + 20 * k, fineTesti, 40 + 20 * k), etichette[k]);
     p.end();
     return img;
+}
+
+} // namespace
+
+QImage legendaEnergie(double scala, const std::vector<double>& ScalaEnergie,
+                      const core::NumberFormat& formato)
+{
+    return legenda(scala, 240.0, 230.0, core::ScalaColoriStandard, QString::fromLatin1(TitoloLegendaEnergie),
+                   etichetteLegendaEnergie(ScalaEnergie, formato), 280);
 }
 
 QImage legendaEnergie(const core::Modello& modello)
@@ -127,21 +140,8 @@ QImage legendaEnergie(const core::Modello& modello)
 
 QImage legendaDirezioni(double scala, const std::string& angolo)
 {
-    const double a = scala / 2.0;
-    QImage img = tela(200.0, 85.0, a);
-    if (img.isNull())
-        return img;
-    QPainter p(&img);
-    preparaPittore(p, a);
-    for (int n = 0; n < 3; ++n)
-        campione(p, rett(a, 20, 20 + 20 * n, 40, 40 + 20 * n),
-                 ColoriCampioniDirezioni[static_cast<std::size_t>(n)]);
-    testo(p, rett(a, 20, 2, 200, 20), QString::fromLatin1(TitoloLegendaDirezioni));
-    const QStringList etichette = etichetteLegendaDirezioni(angolo);
-    for (int n = 0; n < 3; ++n)
-        testo(p, rett(a, 50, 20 + 20 * n, 200, 40 + 20 * n), etichette[n]);
-    p.end();
-    return img;
+    return legenda(scala, 200.0, 85.0, ColoriCampioniDirezioni, QString::fromLatin1(TitoloLegendaDirezioni),
+                   etichetteLegendaDirezioni(angolo), 200);
 }
 
 QImage legendaDirezioni(const core::Modello& modello)
