@@ -44,6 +44,20 @@ void scriviPng(const QImage& immagine, const std::filesystem::path& file)
                           out.errorString().toStdString() + ")");
 }
 
+void salvaImmagini(const std::filesystem::path& cartella, const std::string& suffisso, bool direzioni,
+                   bool energie, const std::function<QImage(bool direzioni)>& mappa,
+                   const QImage& legendaDirezioni, const QImage& legendaEnergie)
+{
+    if (direzioni) {
+        scriviPng(mappa(true), cartella / core::NomiUscita::mappaDirezioni(suffisso));
+        scriviPng(legendaDirezioni, cartella / core::NomiUscita::legendaDirezioni(suffisso));
+    }
+    if (energie) {
+        scriviPng(mappa(false), cartella / core::NomiUscita::mappaEnergie(suffisso));
+        scriviPng(legendaEnergie, cartella / core::NomiUscita::legendaEnergie(suffisso));
+    }
+}
+
 std::uint32_t coloreDirezione(core::Direzione d)
 {
     switch (d) {
@@ -173,14 +187,9 @@ void MappeCollisioni::salva(const std::filesystem::path& cartella, const std::st
         mappaEnergia = energia_;
         legEnergie = legendaEnergie_;
     }
-    if (direzioni) {
-        scriviPng(mappaDirezioni, cartella / core::NomiUscita::mappaDirezioni(suffisso));
-        scriviPng(legDirezioni, cartella / core::NomiUscita::legendaDirezioni(suffisso));
-    }
-    if (energie) {
-        scriviPng(mappaEnergia, cartella / core::NomiUscita::mappaEnergie(suffisso));
-        scriviPng(legEnergie, cartella / core::NomiUscita::legendaEnergie(suffisso));
-    }
+    salvaImmagini(
+        cartella, suffisso, direzioni, energie, [&](bool d) { return d ? mappaDirezioni : mappaEnergia; },
+        legDirezioni, legEnergie);
 }
 
 void MappeCollisioni::salva(const core::Modello& modello, const std::filesystem::path& cartella,

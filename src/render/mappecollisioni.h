@@ -49,6 +49,14 @@ bool puntoMappe(const core::Modello& modello, core::TPointF centro, double energ
 /// the picture is empty or cannot be written.
 void scriviPng(const QImage& immagine, const std::filesystem::path& file);
 
+/// Writes into `cartella` the direction map and its legend (`direzioni`), then the energy map and
+/// its legend (`energie`), named by `core::NomiUscita` with `suffisso`; `mappa(true)` and
+/// `mappa(false)` give the direction and the energy map, each asked for only when it is written.
+/// Throws core::Error as `scriviPng`; the files written before the failure stay.
+void salvaImmagini(const std::filesystem::path& cartella, const std::string& suffisso, bool direzioni,
+                   bool energie, const std::function<QImage(bool direzioni)>& mappa,
+                   const QImage& legendaDirezioni, const QImage& legendaEnergie);
+
 /// The two collision maps of a run and their legends: the energy map (dots coloured by the
 /// legend scale) and the direction map (dots coloured by distraction direction), both over the
 /// network. The main window and the batch command draw through this one class so that both

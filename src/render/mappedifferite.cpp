@@ -4,7 +4,6 @@
 #include "mappecollisioni.h"
 #include "pittorirete.h"
 
-#include "analysis/esecuzioni.h"
 #include "model/modello.h"
 
 namespace render {
@@ -60,14 +59,9 @@ void MappeDifferite::salva(const core::Modello& modello, const std::filesystem::
 {
     // One map at a time: the second is painted once the first is written and gone.
     const auto& imp = modello.impostazioni;
-    if (imp.DisegnaCollisioniSbandamento) {
-        scriviPng(dipingi(true), cartella / core::NomiUscita::mappaDirezioni(suffisso));
-        scriviPng(legendaDirezioni_, cartella / core::NomiUscita::legendaDirezioni(suffisso));
-    }
-    if (imp.DisegnaCollisioniEnergia) {
-        scriviPng(dipingi(false), cartella / core::NomiUscita::mappaEnergie(suffisso));
-        scriviPng(legendaEnergie_, cartella / core::NomiUscita::legendaEnergie(suffisso));
-    }
+    salvaImmagini(
+        cartella, suffisso, imp.DisegnaCollisioniSbandamento, imp.DisegnaCollisioniEnergia,
+        [this](bool direzioni) { return dipingi(direzioni); }, legendaDirezioni_, legendaEnergie_);
 }
 
 } // namespace render
