@@ -1,11 +1,14 @@
 #pragma once
 
-// Randomised traffic scenes shared by the engine tests.
+// Randomised traffic scenes and small helpers shared by the engine tests.
 
 #include "geometry/geometria.h"
 #include "model/modello.h"
+#include "support/feedback.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <random>
 #include <string>
@@ -123,5 +126,30 @@ inline void costruisci(const Scenario& sc, core::Modello& m)
         m.rete.Ostacoli.push_back(o);
     }
 }
+
+
+/// A dot of a collision map as the run hands it over.
+struct Punto {
+    TPointF centro;
+    double energia;
+    core::Direzione d;
+    bool operator==(const Punto&) const = default;
+};
+
+/// Cancels from the moment progress reaches `soglia`, as a user clicking "Stop analysis" would.
+class FermaAlProgresso : public core::Feedback {
+public:
+    explicit FermaAlProgresso(std::int64_t soglia) : soglia_(soglia) {}
+    void progress(std::int64_t done, std::int64_t) override
+    {
+        if (done >= soglia_)
+            fermo_ = true;
+    }
+    bool canceled() const override { return fermo_; }
+
+private:
+    std::int64_t soglia_;
+    std::atomic<bool> fermo_{false};
+};
 
 } // namespace prova

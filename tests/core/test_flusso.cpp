@@ -18,6 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using prova::FermaAlProgresso;
+using prova::Punto;
 
 /// The three header lines of the files written here: the columns the analysis reads.
 const char* const kTesta = "TABELLA RISULTATI TEMPORALI\r\nistante\tidentificativo\tVelocit\xC3\xA0\t"
@@ -84,13 +86,6 @@ std::string fileDiBordo()
     }
     return testo;
 }
-
-struct Punto {
-    core::TPointF centro;
-    double energia;
-    core::Direzione d;
-    bool operator==(const Punto&) const = default;
-};
 
 /// Records everything a run tells its host, reading datasets in slices of `voci` entries
 /// (0: loads them whole).
@@ -250,17 +245,6 @@ TEST_F(InFlusso, SameResultsAsAWholeLoadWhateverTheSlices)
     }
 }
 
-/// Cancels once progress reaches `soglia`, as Ctrl+C or "Stop analysis" would.
-class FermaAlProgresso : public core::Feedback {
-public:
-    explicit FermaAlProgresso(std::int64_t soglia) : soglia_(soglia) {}
-    void progress(std::int64_t done, std::int64_t) override { fermo_ = fermo_ || done >= soglia_; }
-    bool canceled() const override { return fermo_; }
-
-private:
-    std::int64_t soglia_;
-    bool fermo_ = false;
-};
 
 TEST_F(InFlusso, AStoppedRunStillReadsTheWholeFileAndWritesItsReport)
 {

@@ -28,17 +28,12 @@ namespace {
 using core::TPointF;
 using prova::aggiungiVeicolo;
 using prova::costruisci;
+using prova::FermaAlProgresso;
+using prova::Punto;
 using prova::Scenario;
 
 // ---------------------------------------------------------------------------------------------
 // Running both engines (the scenes are in scenari.h)
-
-struct Punto {
-    TPointF centro;
-    double energia;
-    core::Direzione d;
-    bool operator==(const Punto&) const = default;
-};
 
 class OspiteRegistro : public core::OspiteAnalisi {
 public:
@@ -172,22 +167,6 @@ TEST(MotoreVeloce, CombinedRunOfTwoDatasets)
     }
     expectUguali(r[0], r[1]);
 }
-
-/// Cancels from the moment progress reaches `soglia`, as a user clicking "Stop analysis" would.
-class FermaAlProgresso : public core::Feedback {
-public:
-    explicit FermaAlProgresso(std::int64_t soglia) : soglia_(soglia) {}
-    void progress(std::int64_t done, std::int64_t) override
-    {
-        if (done >= soglia_)
-            fermo_ = true;
-    }
-    bool canceled() const override { return fermo_; }
-
-private:
-    std::int64_t soglia_;
-    std::atomic<bool> fermo_{false};
-};
 
 TEST(MotoreVeloce, StopsWhereTheReferenceStops)
 {
