@@ -168,17 +168,18 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
             const int indice = static_cast<int>(i);
             const fs::path cartella = F / ("Tabelle " + senzaEstensione(nomi[i]));
             std::unique_ptr<Latin1LineWriter> tabella;
-            if (eseguiInFlusso(m, files[i], indice, nomi, cartella, suffisso, ospite, feedback, esito, tabella)) {
-                m.Lista_File = nomi;
-                ospite.datasetCaricato(m, esito);
-                ospite.preparaMappe(m);
-            } else {
+            // A dataset read while analysed is known in full (working area, warning) only after
+            // its analysis; one loaded whole is analysed after the host has seen it.
+            const bool inFlusso =
+                eseguiInFlusso(m, files[i], indice, nomi, cartella, suffisso, ospite, feedback, esito, tabella);
+            if (!inFlusso) {
                 cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback); });
                 m.Lista_File = nomi; // the loader lists the file's folder; the run keeps its own list
-                ospite.datasetCaricato(m, esito);
-                ospite.preparaMappe(m);
-                cronometra(ospite, "analysis", [&] { eseguiDataset(m, files[i], indice, ospite, feedback); });
             }
+            ospite.datasetCaricato(m, esito);
+            ospite.preparaMappe(m);
+            if (!inFlusso)
+                cronometra(ospite, "analysis", [&] { eseguiDataset(m, files[i], indice, ospite, feedback); });
             cronometra(ospite, "write", [&] {
                 creaCartella(cartella);
                 scriviTabellaDataset(m, cartella, suffisso, tabella);
@@ -198,14 +199,13 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
         EsitoCaricamento esito;
         const int indice = static_cast<int>(i);
         std::unique_ptr<Latin1LineWriter> tabella;
-        if (eseguiInFlusso(m, files[i], indice, m.Lista_File, cartella, suffisso, ospite, feedback, esito,
-                           tabella)) {
-            ospite.datasetCaricato(m, esito);
-        } else {
+        const bool inFlusso =
+            eseguiInFlusso(m, files[i], indice, nomi, cartella, suffisso, ospite, feedback, esito, tabella);
+        if (!inFlusso)
             cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback); });
-            ospite.datasetCaricato(m, esito);
+        ospite.datasetCaricato(m, esito);
+        if (!inFlusso)
             cronometra(ospite, "analysis", [&] { eseguiDataset(m, files[i], indice, ospite, feedback); });
-        }
         m.console.push_back("File analizati:\t" + std::to_string(i + 1));
         cronometra(ospite, "write", [&] {
             creaCartella(cartella);
