@@ -3,11 +3,11 @@
 #include "analysis/fisica.h"
 #include "analysis/motore.h"
 #include "analysis/rapporto.h"
+#include "geometry/impronta.h"
 #include "support/error.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 
 namespace core {
@@ -253,11 +253,11 @@ private:
 };
 
 /// The last instant that the vehicle projections of instants a..b may read: a projection runs
-/// nearbyint(D / dt) steps, dt being the time between the examined vehicle's two observations
-/// (with the step count capped at L - 1, as the projection caps it). Instants a - 1..b must be
-/// in the table.
+/// `passiDistrazione` steps, dt being the time between the examined vehicle's two
+/// observations. Instants a - 1..b must be in the table.
 std::size_t ultimoIstanteLetto(const Traiettorie& tr, std::size_t a, std::size_t b, double D, std::size_t L)
 {
+    const auto istanti = static_cast<std::int64_t>(L);
     std::size_t ultimo = b;
     for (std::size_t T = a; T <= b; ++T) {
         // The smallest dt of the instant is at least the earliest time of T minus the latest of
@@ -268,22 +268,21 @@ std::size_t ultimoIstanteLetto(const Traiettorie& tr, std::size_t a, std::size_t
         double ultimoPrima = tr[T - 1][0].istante;
         for (const Veicolo& s : tr[T - 1])
             ultimoPrima = std::max(ultimoPrima, s.istante);
-        auto passi = [&](double dt) {
-            const double q = std::nearbyint(D / dt);
-            return q > static_cast<double>(L - 1) ? L - 1 : (q >= 1.0 ? static_cast<std::size_t>(q) : 0);
-        };
-        std::size_t n = 0;
+        std::int64_t n = 0;
         if (primo - ultimoPrima > 0.0) {
-            n = passi(primo - ultimoPrima);
+            n = passiDistrazione(D, primo - ultimoPrima, istanti);
         } else {
             for (const Veicolo& e : tr[T]) {
                 const int p = tr.indiceDi(T - 1, e.chiave);
-                if (p >= 0 && e.istante - tr[T - 1][static_cast<std::size_t>(p)].istante != 0.0)
-                    n = std::max(n, passi(e.istante - tr[T - 1][static_cast<std::size_t>(p)].istante));
+                if (p < 0)
+                    continue;
+                const double dt = e.istante - tr[T - 1][static_cast<std::size_t>(p)].istante;
+                if (dt != 0.0)
+                    n = std::max(n, passiDistrazione(D, dt, istanti));
             }
         }
         if (n > 0)
-            ultimo = std::max(ultimo, std::min(T + n - 1, L - 1));
+            ultimo = std::max(ultimo, std::min(T + static_cast<std::size_t>(n) - 1, L - 1));
     }
     return ultimo;
 }

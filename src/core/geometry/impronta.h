@@ -95,6 +95,17 @@ struct PianoProiezione {
     double distanza(double t) const { return velocita * (t - partenza->istante); }
 };
 
+/// The steps of a distraction of `durata` seconds in steps of `dt` (non-zero) in a table of
+/// `istanti` instants: durata / dt rounded half to even, at most istanti - 1, none when below 1
+/// or NaN.
+inline std::int64_t passiDistrazione(double durata, double dt, std::int64_t istanti)
+{
+    const double quoziente = std::nearbyint(durata / dt);
+    if (quoziente > static_cast<double>(istanti - 1))
+        return istanti - 1;
+    return quoziente >= 1.0 ? static_cast<std::int64_t>(quoziente) : 0;
+}
+
 /// Plans the distraction of examined observation `e` at instant T from its starting
 /// observation `s` (speed above 0), in a table of `istanti` instants, veer angle `angolo`
 /// (degrees), at most `durata` seconds. False when the two observations have the same time.
@@ -106,12 +117,7 @@ inline bool pianificaProiezione(const Veicolo& e, const Veicolo& s, std::int64_t
     const double dt = e.istante - s.istante;
     if (dt == 0.0)
         return false;
-    const double quoziente = std::nearbyint(durata / dt);
-    std::int64_t n = 0;
-    if (quoziente > static_cast<double>(istanti - 1))
-        n = istanti - 1;
-    else if (quoziente >= 1.0)
-        n = static_cast<std::int64_t>(quoziente);
+    const std::int64_t n = passiDistrazione(durata, dt, istanti);
     piano.partenza = &s;
     piano.dt = dt;
     piano.velocita = s.Velocita / 3.6;
