@@ -1,7 +1,7 @@
 // Benchmarks of reading a trajectory file: the whole load (the application's) and the streamed
 // read of the batch command (layout pass, then every instant read a slice at a time).
 
-#include "io/caricacorvina.h"
+#include "core/io/caricacorvina.h"
 
 #include <benchmark/benchmark.h>
 

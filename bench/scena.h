@@ -4,9 +4,9 @@
 // several lanes each, vehicles entering and leaving at the ends, no car-following (so the
 // projections meet vehicles all the time, as in congested data).
 
-#include "geometry/geometria.h"
-#include "model/ostacolo.h"
-#include "model/traiettorie.h"
+#include "core/geometry/geometria.h"
+#include "core/model/ostacolo.h"
+#include "core/model/traiettorie.h"
 
 #include <cmath>
 #include <numbers>

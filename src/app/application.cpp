@@ -1,6 +1,6 @@
-#include "application.h"
+#include "app/application.h"
 
-#include "menuge.h"
+#include "app/menuge.h"
 
 Application::Application(bool mostraSplash)
     : modello_(std::make_unique<core::Modello>()), menu_(std::make_unique<TMenuGEN>(*modello_, mostraSplash))

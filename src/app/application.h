@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "toolwindows.h"
+#include "app/toolwindows.h"
 
-#include "model/modello.h"
+#include "core/model/modello.h"
 
 class TMenuGEN;
 

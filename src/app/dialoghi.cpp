@@ -1,4 +1,4 @@
-#include "dialoghi.h"
+#include "app/dialoghi.h"
 
 #include <QFileDialog>
 #include <QStringList>

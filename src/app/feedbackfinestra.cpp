@@ -1,11 +1,11 @@
-#include "feedbackfinestra.h"
+#include "app/feedbackfinestra.h"
 
 #include <algorithm>
 
 #include <QCheckBox>
 #include <QProgressBar>
 
-#include "console.h"
+#include "app/console.h"
 
 namespace {
 

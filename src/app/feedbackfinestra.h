@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "support/feedback.h"
+#include "core/support/feedback.h"
 
 class QCheckBox;
 class QProgressBar;

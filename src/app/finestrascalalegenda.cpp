@@ -1,4 +1,4 @@
-#include "finestrascalalegenda.h"
+#include "app/finestrascalalegenda.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -7,7 +7,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "analysis/scalalegenda.h"
+#include "core/analysis/scalalegenda.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QMessageBox>
 
-#include "model/modello.h"
+#include "core/model/modello.h"
 
 class QPushButton;
 class QTableWidget;

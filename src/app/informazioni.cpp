@@ -1,11 +1,11 @@
-#include "informazioni.h"
+#include "app/informazioni.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
-#include "logo.h"
+#include "app/logo.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include "application.h"
-#include "logo.h"
+#include "app/application.h"
+#include "app/logo.h"
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-#include "menuge.h"
+#include "app/menuge.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,17 +20,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "console.h"
-#include "feedbackfinestra.h"
-#include "finestrascalalegenda.h"
-#include "informazioni.h"
-#include "logo.h"
-#include "mapview.h"
-#include "ospitefinestra.h"
-#include "segnaleacustico.h"
-#include "tabellacollisioni.h"
+#include "app/console.h"
+#include "app/feedbackfinestra.h"
+#include "app/finestrascalalegenda.h"
+#include "app/informazioni.h"
+#include "app/logo.h"
+#include "app/mapview.h"
+#include "app/ospitefinestra.h"
+#include "app/segnaleacustico.h"
+#include "app/tabellacollisioni.h"
 
-#include "analysis/scalalegenda.h"
+#include "core/analysis/scalalegenda.h"
 
 const QString TMenuGEN::kTitoloIniziale = QStringLiteral("Driving distraction analysis - Ardenza");
 const QString TMenuGEN::kPrefissoTitoloDataset =

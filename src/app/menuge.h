@@ -7,12 +7,12 @@
 #include <QMessageBox>
 #include <QUrl>
 
-#include "dialoghi.h"
-#include "toolwindows.h"
+#include "app/dialoghi.h"
+#include "app/toolwindows.h"
 
-#include "io/caricacorvina.h"
-#include "mappecollisioni.h"
-#include "model/modello.h"
+#include "core/io/caricacorvina.h"
+#include "render/mappecollisioni.h"
+#include "core/model/modello.h"
 
 class QAction;
 class QCheckBox;

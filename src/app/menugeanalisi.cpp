@@ -11,14 +11,14 @@
 #include <QThread>
 #include <QTimer>
 
-#include "feedbackfinestra.h"
-#include "mapview.h"
-#include "menuge.h"
-#include "ospitefinestra.h"
-#include "percorsi.h"
-#include "tabellacollisioni.h"
+#include "app/feedbackfinestra.h"
+#include "app/mapview.h"
+#include "app/menuge.h"
+#include "app/ospitefinestra.h"
+#include "app/percorsi.h"
+#include "app/tabellacollisioni.h"
 
-#include "analysis/esecuzioni.h"
+#include "core/analysis/esecuzioni.h"
 
 namespace {
 

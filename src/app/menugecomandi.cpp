@@ -10,16 +10,16 @@
 #include <QProgressBar>
 #include <QThread>
 
-#include "console.h"
-#include "feedbackfinestra.h"
-#include "informazioni.h"
-#include "mapview.h"
-#include "menuge.h"
-#include "percorsi.h"
-#include "significatorisultati.h"
+#include "app/console.h"
+#include "app/feedbackfinestra.h"
+#include "app/informazioni.h"
+#include "app/mapview.h"
+#include "app/menuge.h"
+#include "app/percorsi.h"
+#include "app/significatorisultati.h"
 
-#include "io/caricaostacoli.h"
-#include "support/error.h"
+#include "core/io/caricaostacoli.h"
+#include "core/support/error.h"
 
 #ifndef SONNAMBULO_TUTORIAL_URL
 #define SONNAMBULO_TUTORIAL_URL ""

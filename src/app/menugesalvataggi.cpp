@@ -12,14 +12,14 @@
 #include <QProgressBar>
 #include <QSaveFile>
 
-#include "console.h"
-#include "finestrascalalegenda.h"
-#include "mapview.h"
-#include "menuge.h"
-#include "percorsi.h"
+#include "app/console.h"
+#include "app/finestrascalalegenda.h"
+#include "app/mapview.h"
+#include "app/menuge.h"
+#include "app/percorsi.h"
 
-#include "analysis/tabella.h"
-#include "text/textfile.h"
+#include "core/analysis/tabella.h"
+#include "core/text/textfile.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "ospitefinestra.h"
+#include "app/ospitefinestra.h"
 
 #include <QMetaObject>
 #include <QObject>
 
-#include "support/error.h"
+#include "core/support/error.h"
 
 OspiteFinestra::OspiteFinestra(QObject* contesto, render::MappeCollisioni& mappe, Avvisi avvisi)
     : contesto_(contesto), mappe_(mappe), avvisi_(std::move(avvisi))

@@ -7,8 +7,8 @@
 #include <QSizeF>
 #include <QString>
 
-#include "analysis/esecuzioni.h"
-#include "mappecollisioni.h"
+#include "core/analysis/esecuzioni.h"
+#include "render/mappecollisioni.h"
 
 class QObject;
 

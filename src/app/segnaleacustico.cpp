@@ -1,4 +1,4 @@
-#include "segnaleacustico.h"
+#include "app/segnaleacustico.h"
 
 #include <atomic>
 #include <cmath>

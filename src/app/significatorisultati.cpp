@@ -1,10 +1,10 @@
-#include "significatorisultati.h"
+#include "app/significatorisultati.h"
 
 #include <array>
 
 #include <QStringList>
 
-#include "analysis/tabella.h"
+#include "core/analysis/tabella.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "tabellacollisioni.h"
+#include "app/tabellacollisioni.h"
 
-#include "analysis/tabella.h"
+#include "core/analysis/tabella.h"
 
 const std::array<int, 38> kLarghezzeTabella = {
     50, 40, 40, 40, 50, 40, 40, 40, 40, 40, 50, 40, 40, 40, 40, 40, 50, 40, 40,

@@ -4,7 +4,7 @@
 
 #include <QAbstractTableModel>
 
-#include "model/modello.h"
+#include "core/model/modello.h"
 
 /// Widths in pixels of the 38 columns of the individual collisions table.
 extern const std::array<int, 38> kLarghezzeTabella;

@@ -1,10 +1,10 @@
-#include "toolwindows.h"
+#include "app/toolwindows.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "finestrascalalegenda.h"
-#include "informazioni.h"
+#include "app/finestrascalalegenda.h"
+#include "app/informazioni.h"
 
 FinestraProvvisoria::FinestraProvvisoria(const QString& nomeClasse, const QString& titolo, QSize dimensione,
                                          QWidget* parent)

@@ -1,11 +1,11 @@
-#include "batch.h"
+#include "cli/batch.h"
 
-#include "analysis/esecuzioni.h"
-#include "analysis/scalalegenda.h"
-#include "io/caricacorvina.h"
-#include "io/caricaostacoli.h"
-#include "mappedifferite.h"
-#include "support/error.h"
+#include "core/analysis/esecuzioni.h"
+#include "core/analysis/scalalegenda.h"
+#include "core/io/caricacorvina.h"
+#include "core/io/caricaostacoli.h"
+#include "render/mappedifferite.h"
+#include "core/support/error.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,9 +1,9 @@
-#include "legendemappe.h"
+#include "render/legendemappe.h"
 
-#include "colors.h"
+#include "render/colors.h"
 
-#include "analysis/scalalegenda.h"
-#include "model/modello.h"
+#include "core/analysis/scalalegenda.h"
+#include "core/model/modello.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,13 +1,13 @@
-#include "mappecollisioni.h"
+#include "render/mappecollisioni.h"
 
-#include "colors.h"
-#include "legendemappe.h"
-#include "pittorirete.h"
+#include "render/colors.h"
+#include "render/legendemappe.h"
+#include "render/pittorirete.h"
 
-#include "analysis/esecuzioni.h"
-#include "analysis/scalalegenda.h"
-#include "model/modello.h"
-#include "support/error.h"
+#include "core/analysis/esecuzioni.h"
+#include "core/analysis/scalalegenda.h"
+#include "core/model/modello.h"
+#include "core/support/error.h"
 
 #include <QPainter>
 #include <QSaveFile>

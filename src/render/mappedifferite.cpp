@@ -1,10 +1,10 @@
-#include "mappedifferite.h"
+#include "render/mappedifferite.h"
 
-#include "legendemappe.h"
-#include "mappecollisioni.h"
-#include "pittorirete.h"
+#include "render/legendemappe.h"
+#include "render/mappecollisioni.h"
+#include "render/pittorirete.h"
 
-#include "model/modello.h"
+#include "core/model/modello.h"
 
 namespace render {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/collisione.h"
-#include "model/ostacolo.h"
+#include "core/model/collisione.h"
+#include "core/model/ostacolo.h"
 
 #include <QImage>
 #include <QSize>

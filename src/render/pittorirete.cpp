@@ -1,6 +1,6 @@
-#include "pittorirete.h"
+#include "render/pittorirete.h"
 
-#include "colors.h"
+#include "render/colors.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ostacolo.h"
+#include "core/model/ostacolo.h"
 
 #include <QImage>
 #include <QPointF>

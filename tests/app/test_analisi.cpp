@@ -17,15 +17,15 @@
 #include <QTest>
 #include <QTimer>
 
-#include "application.h"
-#include "console.h"
-#include "finestrascalalegenda.h"
-#include "mapview.h"
-#include "menuge.h"
-#include "segnaleacustico.h"
+#include "app/application.h"
+#include "app/console.h"
+#include "app/finestrascalalegenda.h"
+#include "app/mapview.h"
+#include "app/menuge.h"
+#include "app/segnaleacustico.h"
 
-#include "analysis/scalalegenda.h"
-#include "analysis/tabella.h"
+#include "core/analysis/scalalegenda.h"
+#include "core/analysis/tabella.h"
 
 using namespace Qt::StringLiterals;
 

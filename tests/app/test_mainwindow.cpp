@@ -19,13 +19,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "application.h"
-#include "console.h"
-#include "informazioni.h"
-#include "mapview.h"
-#include "menuge.h"
+#include "app/application.h"
+#include "app/console.h"
+#include "app/informazioni.h"
+#include "app/mapview.h"
+#include "app/menuge.h"
 
-#include "io/caricacorvina.h"
+#include "core/io/caricacorvina.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,9 +2,9 @@
 
 // Randomised traffic scenes and small helpers shared by the engine tests.
 
-#include "geometry/geometria.h"
-#include "model/modello.h"
-#include "support/feedback.h"
+#include "core/geometry/geometria.h"
+#include "core/model/modello.h"
+#include "core/support/feedback.h"
 
 #include <atomic>
 #include <cmath>

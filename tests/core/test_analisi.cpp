@@ -1,7 +1,7 @@
-#include "analysis/analisi.h"
-#include "analysis/tabella.h"
-#include "geometry/geometria.h"
-#include "support/error.h"
+#include "core/analysis/analisi.h"
+#include "core/analysis/tabella.h"
+#include "core/geometry/geometria.h"
+#include "core/support/error.h"
 
 #include <gtest/gtest.h>
 

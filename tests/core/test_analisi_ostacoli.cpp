@@ -1,5 +1,5 @@
-#include "analysis/analisi.h"
-#include "geometry/geometria.h"
+#include "core/analysis/analisi.h"
+#include "core/geometry/geometria.h"
 
 #include <gtest/gtest.h>
 

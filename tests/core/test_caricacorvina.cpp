@@ -1,7 +1,7 @@
-#include "io/caricacorvina.h"
+#include "core/io/caricacorvina.h"
 
-#include "io/lettorerighe.h"
-#include "support/error.h"
+#include "core/io/lettorerighe.h"
+#include "core/support/error.h"
 
 #include <gtest/gtest.h>
 

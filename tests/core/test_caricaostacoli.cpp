@@ -1,6 +1,6 @@
-#include "io/caricaostacoli.h"
+#include "core/io/caricaostacoli.h"
 
-#include "support/error.h"
+#include "core/support/error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "analysis/fisica.h"
+#include "core/analysis/fisica.h"
 
 #include <gtest/gtest.h>
 

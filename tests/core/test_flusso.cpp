@@ -2,11 +2,11 @@
 // whole: the same reports, tables, dots, working areas and warnings, whatever the slice size,
 // and the same errors.
 
-#include "analysis/esecuzioni.h"
-#include "io/caricacorvina.h"
+#include "core/analysis/esecuzioni.h"
+#include "core/io/caricacorvina.h"
 #include "scenari.h"
-#include "support/error.h"
-#include "text/textfile.h"
+#include "core/support/error.h"
+#include "core/text/textfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The fast analysis engine against the reference scan: same console, table rows, dots and
 // accumulators on randomised and real scenes, and the pieces the equivalence rests on.
 
-#include "analysis/analisi.h"
-#include "analysis/motore.h"
-#include "geometry/geometria.h"
-#include "geometry/impronta.h"
-#include "geometry/indice.h"
-#include "geometry/proiezione.h"
-#include "io/caricacorvina.h"
-#include "io/caricaostacoli.h"
+#include "core/analysis/analisi.h"
+#include "core/analysis/motore.h"
+#include "core/geometry/geometria.h"
+#include "core/geometry/impronta.h"
+#include "core/geometry/indice.h"
+#include "core/geometry/proiezione.h"
+#include "core/io/caricacorvina.h"
+#include "core/io/caricaostacoli.h"
 #include "scenari.h"
 
 #include <gtest/gtest.h>

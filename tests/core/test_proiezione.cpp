@@ -1,4 +1,4 @@
-#include "geometry/proiezione.h"
+#include "core/geometry/proiezione.h"
 
 #include <gtest/gtest.h>
 

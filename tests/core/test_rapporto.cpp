@@ -1,4 +1,4 @@
-#include "analysis/rapporto.h"
+#include "core/analysis/rapporto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "analysis/tabella.h"
-#include "model/modello.h"
+#include "core/analysis/tabella.h"
+#include "core/model/modello.h"
 
 #include <gtest/gtest.h>
 

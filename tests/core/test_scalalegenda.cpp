@@ -1,6 +1,6 @@
-#include "analysis/scalalegenda.h"
+#include "core/analysis/scalalegenda.h"
 
-#include "model/modello.h"
+#include "core/model/modello.h"
 
 #include <gtest/gtest.h>
 

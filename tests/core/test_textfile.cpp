@@ -1,7 +1,7 @@
 // Text files: the Latin-1 line writer replaces a file only when it commits.
 
-#include "support/error.h"
-#include "text/textfile.h"
+#include "core/support/error.h"
+#include "core/text/textfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "legendemappe.h"
-#include "mappecollisioni.h"
-#include "mappedifferite.h"
-#include "pittorirete.h"
+#include "render/legendemappe.h"
+#include "render/mappecollisioni.h"
+#include "render/mappedifferite.h"
+#include "render/pittorirete.h"
 
-#include "analysis/scalalegenda.h"
-#include "model/modello.h"
-#include "support/error.h"
+#include "core/analysis/scalalegenda.h"
+#include "core/model/modello.h"
+#include "core/support/error.h"
 
 #include <QGuiApplication>
 #include <QImageReader>

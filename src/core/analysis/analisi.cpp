@@ -1,10 +1,10 @@
-#include "analysis/analisi.h"
+#include "core/analysis/analisi.h"
 
-#include "analysis/fisica.h"
-#include "analysis/motore.h"
-#include "analysis/rapporto.h"
-#include "geometry/impronta.h"
-#include "support/error.h"
+#include "core/analysis/fisica.h"
+#include "core/analysis/motore.h"
+#include "core/analysis/rapporto.h"
+#include "core/geometry/impronta.h"
+#include "core/support/error.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/collisione.h"
-#include "model/flussoistanti.h"
-#include "model/modello.h"
-#include "support/feedback.h"
+#include "core/model/collisione.h"
+#include "core/model/flussoistanti.h"
+#include "core/model/modello.h"
+#include "core/support/feedback.h"
 
 #include <functional>
 

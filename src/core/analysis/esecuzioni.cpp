@@ -1,8 +1,8 @@
-#include "analysis/esecuzioni.h"
+#include "core/analysis/esecuzioni.h"
 
-#include "analysis/tabella.h"
-#include "support/error.h"
-#include "text/textfile.h"
+#include "core/analysis/tabella.h"
+#include "core/support/error.h"
+#include "core/text/textfile.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "analysis/analisi.h"
-#include "io/caricacorvina.h"
+#include "core/analysis/analisi.h"
+#include "core/io/caricacorvina.h"
 
 #include <filesystem>
 #include <string>

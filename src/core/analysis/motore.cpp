@@ -1,9 +1,9 @@
-#include "analysis/motore.h"
+#include "core/analysis/motore.h"
 
-#include "geometry/geometria.h"
-#include "geometry/impronta.h"
-#include "geometry/indice.h"
-#include "geometry/proiezione.h"
+#include "core/geometry/geometria.h"
+#include "core/geometry/impronta.h"
+#include "core/geometry/indice.h"
+#include "core/geometry/proiezione.h"
 
 #include <oneapi/tbb/enumerable_thread_specific.h>
 #include <oneapi/tbb/parallel_for.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/modello.h"
+#include "core/model/modello.h"
 
 #include <string>
 #include <string_view>

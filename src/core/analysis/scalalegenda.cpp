@@ -1,7 +1,7 @@
-#include "analysis/scalalegenda.h"
+#include "core/analysis/scalalegenda.h"
 
-#include "model/modello.h"
-#include "support/error.h"
+#include "core/model/modello.h"
+#include "core/support/error.h"
 
 #include <cmath>
 #include <limits>

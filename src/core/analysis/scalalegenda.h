@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/numberformat.h"
+#include "core/text/numberformat.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "analysis/tabella.h"
+#include "core/analysis/tabella.h"
 
-#include "text/textfile.h"
+#include "core/text/textfile.h"
 
 namespace core {
 

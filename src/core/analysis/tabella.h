@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/modello.h"
+#include "core/model/modello.h"
 
 #include <array>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "geometry/geometria.h"
+#include "core/geometry/geometria.h"
 
-#include "geometry/proiezione.h"
+#include "core/geometry/proiezione.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "geometry/geometria.h"
-#include "geometry/indice.h"
-#include "model/collisione.h"
-#include "model/veicolo.h"
+#include "core/geometry/geometria.h"
+#include "core/geometry/indice.h"
+#include "core/model/collisione.h"
+#include "core/model/veicolo.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "geometry/indice.h"
+#include "core/geometry/indice.h"
 
 #include <algorithm>
 #include <cmath>

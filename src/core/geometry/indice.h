@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/ostacolo.h"
-#include "model/veicolo.h"
+#include "core/model/ostacolo.h"
+#include "core/model/veicolo.h"
 
 #include <cstdint>
 #include <span>

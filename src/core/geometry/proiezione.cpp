@@ -1,7 +1,7 @@
-#include "geometry/proiezione.h"
+#include "core/geometry/proiezione.h"
 
-#include "geometry/geometria.h"
-#include "geometry/impronta.h"
+#include "core/geometry/geometria.h"
+#include "core/geometry/impronta.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/collisione.h"
-#include "model/ostacolo.h"
-#include "model/traiettorie.h"
+#include "core/model/collisione.h"
+#include "core/model/ostacolo.h"
+#include "core/model/traiettorie.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/flussoistanti.h"
-#include "model/modello.h"
-#include "support/feedback.h"
+#include "core/model/flussoistanti.h"
+#include "core/model/modello.h"
+#include "core/support/feedback.h"
 
 #include <filesystem>
 #include <istream>

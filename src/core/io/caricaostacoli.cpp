@@ -1,7 +1,7 @@
-#include "io/caricaostacoli.h"
+#include "core/io/caricaostacoli.h"
 
-#include "support/error.h"
-#include "text/textfile.h"
+#include "core/support/error.h"
+#include "core/text/textfile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/ostacolo.h"
-#include "text/numberformat.h"
+#include "core/model/ostacolo.h"
+#include "core/text/numberformat.h"
 
 #include <filesystem>
 #include <istream>

@@ -1,6 +1,6 @@
-#include "io/lettorerighe.h"
+#include "core/io/lettorerighe.h"
 
-#include "support/error.h"
+#include "core/support/error.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/feedback.h"
-#include "text/numberformat.h"
+#include "core/support/feedback.h"
+#include "core/text/numberformat.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/veicolo.h"
+#include "core/model/veicolo.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/collisione.h"
-#include "model/ostacolo.h"
-#include "model/traiettorie.h"
-#include "text/numberformat.h"
+#include "core/model/collisione.h"
+#include "core/model/ostacolo.h"
+#include "core/model/traiettorie.h"
+#include "core/text/numberformat.h"
 
 #include <array>
 #include <atomic>

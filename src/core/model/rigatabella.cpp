@@ -1,4 +1,4 @@
-#include "model/modello.h"
+#include "core/model/modello.h"
 
 #include <ostream>
 

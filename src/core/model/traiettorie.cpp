@@ -1,4 +1,4 @@
-#include "model/traiettorie.h"
+#include "core/model/traiettorie.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,6 +1,6 @@
-#include "text/numberformat.h"
+#include "core/text/numberformat.h"
 
-#include "support/error.h"
+#include "core/support/error.h"
 
 #include <algorithm>
 #include <charconv>

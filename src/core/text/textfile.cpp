@@ -1,6 +1,6 @@
-#include "text/textfile.h"
+#include "core/text/textfile.h"
 
-#include "support/error.h"
+#include "core/support/error.h"
 
 #include <algorithm>
 #include <cerrno>
