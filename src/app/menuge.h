@@ -11,8 +11,8 @@
 #include "app/toolwindows.h"
 
 #include "core/io/caricacorvina.h"
-#include "render/mappecollisioni.h"
 #include "core/model/modello.h"
+#include "render/mappecollisioni.h"
 
 class QAction;
 class QCheckBox;

@@ -4,8 +4,8 @@
 #include "core/analysis/scalalegenda.h"
 #include "core/io/caricacorvina.h"
 #include "core/io/caricaostacoli.h"
-#include "render/mappedifferite.h"
 #include "core/support/error.h"
+#include "render/mappedifferite.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,7 +25,10 @@ namespace {
 
 std::atomic<bool> interrotto{false};
 
-extern "C" void suInterruzione(int) { interrotto = true; }
+extern "C" void suInterruzione(int)
+{
+    interrotto = true;
+}
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -121,7 +124,8 @@ public:
         mappe_.punto(modello, centro, energia, d);
     }
     void rapportoCompletato(const core::Modello& modello) override { mappe_.disegnaLegende(modello); }
-    void salvaMappe(const core::Modello& modello, const fs::path& cartella, const std::string& suffisso) override
+    void salvaMappe(const core::Modello& modello, const fs::path& cartella,
+                    const std::string& suffisso) override
     {
         mappe_.salva(modello, cartella, suffisso);
     }

@@ -24,7 +24,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         // Without it Qt warns on every start; a private folder of our own keeps stderr clean.
-        const QString dir = QDir::tempPath() + QStringLiteral("/sonnambulo-runtime-") + QString::number(getuid());
+        const QString dir =
+            QDir::tempPath() + QStringLiteral("/sonnambulo-runtime-") + QString::number(getuid());
         QDir().mkpath(dir);
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());

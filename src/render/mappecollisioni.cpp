@@ -140,9 +140,9 @@ bool puntoMappe(const core::Modello& modello, core::TPointF centro, double energ
     if (!imp.DisegnaCollisioniSbandamento && !imp.DisegnaCollisioniEnergia)
         return false;
     out.pixel = pixelDaMetri(centro, modello.scala);
-    out.coloreEnergia =
-        imp.DisegnaCollisioniEnergia ? core::ColoreDaScala(energia, modello.ScalaEnergie, modello.ScalaColori)
-                                     : 0;
+    out.coloreEnergia = imp.DisegnaCollisioniEnergia
+                            ? core::ColoreDaScala(energia, modello.ScalaEnergie, modello.ScalaColori)
+                            : 0;
     out.coloreDirezione = coloreDirezione(d);
     return true;
 }

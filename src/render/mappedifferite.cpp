@@ -20,7 +20,8 @@ void MappeDifferite::disegnaRete(const core::Modello& modello)
     scalaRete_ = modello.scala;
 }
 
-void MappeDifferite::punto(const core::Modello& modello, core::TPointF centro, double energia, core::Direzione d)
+void MappeDifferite::punto(const core::Modello& modello, core::TPointF centro, double energia,
+                           core::Direzione d)
 {
     PuntoMappe p;
     if (puntoMappe(modello, centro, energia, d, p))

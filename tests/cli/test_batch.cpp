@@ -19,8 +19,8 @@ struct Cartella {
     Cartella()
     {
         percorso = fs::temp_directory_path() /
-                   ("sonnambulo-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                   ("sonnambulo-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                    "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(percorso);
         fs::create_directories(percorso);
     }
@@ -116,8 +116,8 @@ TEST_F(Batch, FolderLayoutIndividuallyAndCombined)
     scriviAccodamento(dir.percorso / "b.txt", 3);
     std::string out, err;
     const fs::path uscita = dir.percorso / "out";
-    ASSERT_EQ(esegui({dir.percorso.string(), "--individually", "--out", uscita.string(),
-                      "--distraction-time", "2,5"},
+    ASSERT_EQ(esegui({dir.percorso.string(), "--individually", "--out", uscita.string(), "--distraction-time",
+                      "2,5"},
                      out, err),
               0)
         << err;
@@ -184,9 +184,10 @@ TEST_F(Batch, BothEnginesWriteTheSameFilesAndTimingsGoToStderr)
     const std::string sample = std::string(SONNAMBULO_SAMPLES) + "/incrocio/incrocio.txt";
     const std::string rete = std::string(SONNAMBULO_SAMPLES) + "/incrocio/incrocio.ost";
     std::string veloce, riferimento, err;
-    ASSERT_EQ(esegui({sample, "--network", rete, "--table", "--timings", "--out", (dir.percorso / "f").string()},
-                     veloce, err),
-              0)
+    ASSERT_EQ(
+        esegui({sample, "--network", rete, "--table", "--timings", "--out", (dir.percorso / "f").string()},
+               veloce, err),
+        0)
         << err;
     for (const char* fase : {"timing load ", "timing analysis ", "timing write ", "timing total "})
         EXPECT_NE(err.find(fase), std::string::npos) << fase;
@@ -201,7 +202,8 @@ TEST_F(Batch, BothEnginesWriteTheSameFilesAndTimingsGoToStderr)
         return s.erase(p, s.find('\n', p) - p);
     };
     EXPECT_EQ(senzaTempo(veloce), senzaTempo(riferimento));
-    for (const char* file : {"incrocio - tabella 3 L.0.txt", "Collisioni 3 L.0.png", "Tipi sbandamenti 3 L.0.png"})
+    for (const char* file :
+         {"incrocio - tabella 3 L.0.txt", "Collisioni 3 L.0.png", "Tipi sbandamenti 3 L.0.png"})
         EXPECT_EQ(leggi(dir.percorso / "f/Tabelle" / file), leggi(dir.percorso / "r/Tabelle" / file)) << file;
 
     std::string out;

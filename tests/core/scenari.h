@@ -36,8 +36,8 @@ struct Scenario {
     double dt = 0.5;
 };
 
-inline void aggiungiVeicolo(core::Traiettorie& tr, const std::string& chiave, int id, double istante, TPointF c0,
-                     double angolo, double velocita, double L, double W)
+inline void aggiungiVeicolo(core::Traiettorie& tr, const std::string& chiave, int id, double istante,
+                            TPointF c0, double angolo, double velocita, double L, double W)
 {
     core::Veicolo& v = tr.aggiungi(chiave);
     v.identificativo = id;
@@ -126,7 +126,6 @@ inline void costruisci(const Scenario& sc, core::Modello& m)
         m.rete.Ostacoli.push_back(o);
     }
 }
-
 
 /// A dot of a collision map as the run hands it over.
 struct Punto {

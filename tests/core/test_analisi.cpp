@@ -240,7 +240,8 @@ TEST(Analisi, CombinedRunAccumulatesAndReportsOnceAtTheLast)
     EXPECT_TRUE(contiene(m.console, "Collisioni:\t3\t:\t\t%\t3,85"));
     EXPECT_TRUE(contiene(m.console, "Coppie analizzate: \t\t78"));
     // The per-dataset total divides the sum of both datasets by two.
-    EXPECT_TRUE(contiene(m.console, "Angolo   0\xC2\xB0:\t25000,0000\t25000,00\t25000,00\t0,000\t0,000\t75000,000"));
+    EXPECT_TRUE(
+        contiene(m.console, "Angolo   0\xC2\xB0:\t25000,0000\t25000,00\t25000,00\t0,000\t0,000\t75000,000"));
 }
 
 class FermaDopo : public core::Feedback {

@@ -22,7 +22,8 @@ core::Ostacolo ostacolo(const char* tipo, double x0, double y0, double x1, doubl
     return o;
 }
 
-void aggiungi(core::Traiettorie& tr, const char* chiave, int k, double x, double y, double velocita, double peso)
+void aggiungi(core::Traiettorie& tr, const char* chiave, int k, double x, double y, double velocita,
+              double peso)
 {
     core::Veicolo& v = tr.aggiungi(chiave);
     v.identificativo = std::stoi(chiave);
@@ -107,9 +108,9 @@ TEST(AnalisiOstacoli, ThresholdAndKindRules)
         std::int64_t elastici, rigidi;
     } casi[] = {
         {"elastico", 0.0, 4, 2},
-        {"Elastico", 0.0, 0, 6},       // the kind is compared exactly: anything else is rigid
-        {"elastico", 3349.4, 0, 2},    // the grazes fall below the threshold
-        {"elastico", 168750.0, 0, 0},  // strict comparison
+        {"Elastico", 0.0, 0, 6},      // the kind is compared exactly: anything else is rigid
+        {"elastico", 3349.4, 0, 2},   // the grazes fall below the threshold
+        {"elastico", 168750.0, 0, 0}, // strict comparison
     };
     for (const auto& caso : casi) {
         SCOPED_TRACE(std::string(caso.tipoRotaia) + " " + std::to_string(caso.soglia));

@@ -4,9 +4,9 @@
 
 #include "core/analysis/esecuzioni.h"
 #include "core/io/caricacorvina.h"
-#include "scenari.h"
 #include "core/support/error.h"
 #include "core/text/textfile.h"
+#include "scenari.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +22,12 @@ using prova::FermaAlProgresso;
 using prova::Punto;
 
 /// The three header lines of the files written here: the columns the analysis reads.
-const char* const kTesta = "TABELLA RISULTATI TEMPORALI\r\nistante\tidentificativo\tVelocit\xC3\xA0\t"
-                           "Vehicle_Corner_TopLeft_X\tVehicle_Corner_TopLeft_Y\tVehicle_Width\tVehicle_Height\t"
-                           "Vehicle_RotationAngle\tVehicle_Corner_TopRight_X\tVehicle_Corner_TopRight_Y\t"
-                           "Vehicle_Corner_BottomRight_X\tVehicle_Corner_BottomRight_Y\tVehicle_Corner_BottomLeft_X\t"
-                           "Vehicle_Corner_BottomLeft_Y\r\n[s]\r\n";
+const char* const kTesta =
+    "TABELLA RISULTATI TEMPORALI\r\nistante\tidentificativo\tVelocit\xC3\xA0\t"
+    "Vehicle_Corner_TopLeft_X\tVehicle_Corner_TopLeft_Y\tVehicle_Width\tVehicle_Height\t"
+    "Vehicle_RotationAngle\tVehicle_Corner_TopRight_X\tVehicle_Corner_TopRight_Y\t"
+    "Vehicle_Corner_BottomRight_X\tVehicle_Corner_BottomRight_Y\tVehicle_Corner_BottomLeft_X\t"
+    "Vehicle_Corner_BottomLeft_Y\r\n[s]\r\n";
 
 /// Writes the entries of a table (placeholders left out) as a trajectory file, numbers with a
 /// decimal comma.
@@ -40,9 +41,10 @@ void scriviTraiettorie(const core::Traiettorie& tr, const fs::path& file)
             if (v.identificativo < 0)
                 continue;
             const auto& c = v.VeicoloDisegno_Vettore_Spigoli;
-            testo += f.general(v.istante) + "\t" + std::string(tr.chiave(v)) + "\t" + f.general(v.Velocita) + "\t" +
-                     f.general(c[0].X) + "\t" + f.general(c[0].Y) + "\t" + f.general(v.VeicoloDisegno_Lunghezza) +
-                     "\t" + f.general(v.VeicoloDisegno_Larghezza) + "\t" + f.general(v.VeicoloDisegno_Angolo);
+            testo += f.general(v.istante) + "\t" + std::string(tr.chiave(v)) + "\t" + f.general(v.Velocita) +
+                     "\t" + f.general(c[0].X) + "\t" + f.general(c[0].Y) + "\t" +
+                     f.general(v.VeicoloDisegno_Lunghezza) + "\t" + f.general(v.VeicoloDisegno_Larghezza) +
+                     "\t" + f.general(v.VeicoloDisegno_Angolo);
             for (int s = 1; s < 4; ++s)
                 testo += "\t" + f.general(c[s].X) + "\t" + f.general(c[s].Y);
             testo += "\r\n";
@@ -66,8 +68,8 @@ std::string fileDiBordo()
                     ch = ',';
             return s;
         };
-        return t + "\t" + std::to_string(id) + "\t36\t" + n(x) + "\t" + n(y) + "\t4\t2\t0\t" + n(x + 4) + "\t" +
-               n(y) + "\t" + n(x + 4) + "\t" + n(y - 2) + "\t" + n(x) + "\t" + n(y - 2) + "\r\n";
+        return t + "\t" + std::to_string(id) + "\t36\t" + n(x) + "\t" + n(y) + "\t4\t2\t0\t" + n(x + 4) +
+               "\t" + n(y) + "\t" + n(x + 4) + "\t" + n(y - 2) + "\t" + n(x) + "\t" + n(y - 2) + "\r\n";
     };
     for (int k = 0; k <= 30; ++k) {
         const double t = 0.5 * k;
@@ -101,7 +103,8 @@ public:
     void preparaMappe(const core::Modello& m) override { mappe.push_back(area(m)); }
     void datasetCaricato(const core::Modello& m, const core::EsitoCaricamento& esito) override
     {
-        caricati.push_back(m.NomeDelFile + " " + area(m) + " " + std::to_string(m.dtFile) + " " + esito.avvisoIntervallo);
+        caricati.push_back(m.NomeDelFile + " " + area(m) + " " + std::to_string(m.dtFile) + " " +
+                           esito.avvisoIntervallo);
     }
     void rapportoSalvato(const core::Modello& m, const fs::path&) override
     {
@@ -127,8 +130,8 @@ protected:
     void SetUp() override
     {
         dir_ = fs::temp_directory_path() /
-               ("sonnambulo_flusso_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("sonnambulo_flusso_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "dati");
     }
@@ -208,7 +211,8 @@ TEST_F(InFlusso, SameResultsAsAWholeLoadWhateverTheSlices)
         std::vector<std::pair<std::string, std::string>> attese;
         Registro intera(0);
         core::Accumulatori accIntera;
-        for (const std::size_t voci : {std::size_t{0}, std::size_t{1}, std::size_t{37}, std::size_t{100'000}}) {
+        for (const std::size_t voci :
+             {std::size_t{0}, std::size_t{1}, std::size_t{37}, std::size_t{100'000}}) {
             SCOPED_TRACE("slices of " + std::to_string(voci));
             core::Modello m;
             m.TipoFileinput = "CORVINA";
@@ -228,7 +232,8 @@ TEST_F(InFlusso, SameResultsAsAWholeLoadWhateverTheSlices)
             }
             EXPECT_EQ(uscite(uscita), attese);
             EXPECT_EQ(ospite.rapporti, intera.rapporti);
-            EXPECT_TRUE(ospite.punti == intera.punti) << ospite.punti.size() << " dots against " << intera.punti.size();
+            EXPECT_TRUE(ospite.punti == intera.punti)
+                << ospite.punti.size() << " dots against " << intera.punti.size();
             EXPECT_EQ(ospite.reti, intera.reti);
             EXPECT_EQ(ospite.mappe, intera.mappe);
             EXPECT_EQ(ospite.caricati, intera.caricati);
@@ -238,13 +243,13 @@ TEST_F(InFlusso, SameResultsAsAWholeLoadWhateverTheSlices)
             EXPECT_TRUE(m.traiettorie.empty()) << "a dataset read while analysed leaves no table behind";
         }
         if (modo.tabella) {
-            const bool tabelle = std::any_of(attese.begin(), attese.end(),
-                                             [](const auto& f) { return f.first.find("tabella") != std::string::npos; });
+            const bool tabelle = std::any_of(attese.begin(), attese.end(), [](const auto& f) {
+                return f.first.find("tabella") != std::string::npos;
+            });
             EXPECT_TRUE(tabelle);
         }
     }
 }
-
 
 TEST_F(InFlusso, AStoppedRunStillReadsTheWholeFileAndWritesItsReport)
 {

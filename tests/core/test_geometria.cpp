@@ -18,7 +18,10 @@ constexpr float kTolPunto = 1e-5f;
 // A value no routine computes: shows an out-parameter left alone.
 constexpr TPointF kIntatto{-99.0f, -99.0f};
 
-std::string testo(TPointF p) { return "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")"; }
+std::string testo(TPointF p)
+{
+    return "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")";
+}
 
 void expectPunto(TPointF atteso, TPointF reale)
 {

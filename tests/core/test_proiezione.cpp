@@ -28,8 +28,7 @@ struct Oss {
 };
 
 /// A trajectory table with `n` instants k x kDt; `istante(k)` gives the observations of instant k.
-template <class F>
-core::Traiettorie tabella(int n, F istante)
+template <class F> core::Traiettorie tabella(int n, F istante)
 {
     core::Traiettorie t;
     for (int k = 0; k < n; ++k) {
@@ -56,7 +55,10 @@ core::Traiettorie tabella(int n, F istante)
 
 // Car "1" drives along y 8..10 at 36 km/h (10 m/s, 5 m per instant): at instant k its corner [0]
 // is at x = 5k. Projected from instant T - 1, its straight-on footprint at step i spans x 5i .. 5i + 4.
-Oss auto1(int k) { return {"1", 1, 5.0 * k, 10.0, 36.0}; }
+Oss auto1(int k)
+{
+    return {"1", 1, 5.0 * k, 10.0, 36.0};
+}
 Oss fermo(std::string chiave, int id, double x, double y = 10.0)
 {
     return {std::move(chiave), id, x, y, 0.0};
@@ -128,7 +130,8 @@ TEST(Distraction, EarlyExitsTouchOnlyThePreviousIndex)
 {
     const auto t = tabella(6, [](int k) {
         std::vector<Oss> v{auto1(k), fermo("2", 2, 18)};
-        if (k == 2) v.push_back({"9", 9, 30.0, 10.0, 50.0}); // appears only at instant 2
+        if (k == 2)
+            v.push_back({"9", 9, 30.0, 10.0, 50.0}); // appears only at instant 2
         return v;
     });
     struct Case {
@@ -299,7 +302,8 @@ TEST(ObstacleProjection, EarlyExitsAndZeroTimeStep)
 {
     auto t = tabella(6, [](int k) {
         std::vector<Oss> v{auto1(k), fermo("2", 2, 40)};
-        if (k == 2) v.push_back({"9", 9, 30.0, 10.0, 50.0});
+        if (k == 2)
+            v.push_back({"9", 9, 30.0, 10.0, 50.0});
         return v;
     });
     const std::vector<core::Ostacolo> ostacoli{ostacolo(18, 7, 18.4f, 11)};

@@ -106,7 +106,8 @@ TEST(Rapporto, SideLinesNameTheAngleAndTotalsJoinDirections)
     EXPECT_EQ(c.at(2), "Angolo +20\xC2\xB0:\t100,0000\t100,00\t100,00\t0,000\t0,000\t100,000");
     // SX then DX joined: mean 200, sample variance 20000.
     EXPECT_EQ(c.at(3), "Totale     :\t100,0000\t200,000\t300,000\t20000,000\t141,421\t400,000");
-    EXPECT_NE(std::find(c.begin(), c.end(), "Morti.SenzaCinture\t0,2500\t0,5000\t0,750\t0,125\t0,354\t1,0"), c.end());
+    EXPECT_NE(std::find(c.begin(), c.end(), "Morti.SenzaCinture\t0,2500\t0,5000\t0,750\t0,125\t0,354\t1,0"),
+              c.end());
     EXPECT_EQ(m.EnergiaMassimaDiCollisioneRilevata, 300.0);
 }
 

@@ -27,9 +27,9 @@ TEST(RigaTabella, CellsSetOutOfOrderLandInTheirColumns)
         std::size_t col;
         const char* testo;
     };
-    for (const Caso& c : {Caso{0, "0,5"}, Caso{1, "chiave lunga oltre quindici caratteri"}, Caso{2, ""},
-                          Caso{4, ""}, Caso{5, "2"}, Caso{6, ""}, Caso{36, ""}, Caso{37, "E.c.DX"},
-                          Caso{38, ""}}) {
+    for (const Caso& c :
+         {Caso{0, "0,5"}, Caso{1, "chiave lunga oltre quindici caratteri"}, Caso{2, ""}, Caso{4, ""},
+          Caso{5, "2"}, Caso{6, ""}, Caso{36, ""}, Caso{37, "E.c.DX"}, Caso{38, ""}}) {
         SCOPED_TRACE(c.col);
         EXPECT_EQ(r[c.col], c.testo);
     }

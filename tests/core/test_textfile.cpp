@@ -23,7 +23,8 @@ struct FileDiTesto : ::testing::Test {
     void SetUp() override
     {
         dir_ = fs::temp_directory_path() /
-               ("sonnambulo_testo_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("sonnambulo_testo_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

@@ -384,8 +384,10 @@ TEST_F(MappeCollisioniTest, MapsPaintedAtSaveTimeMatchTheLiveOnes)
     for (const char* nome : {"Tipi sbandamenti 3 L.0.png", "Tipi sbandamenti - Legenda 3 L.0.png",
                              "Collisioni 3 L.0.png", "Collisioni - Legenda 3 L.0.png"}) {
         SCOPED_TRACE(nome);
-        std::ifstream a(cartella / "vive" / nome, std::ios::binary), b(cartella / "differite" / nome, std::ios::binary);
-        const std::string ba((std::istreambuf_iterator<char>(a)), {}), bb((std::istreambuf_iterator<char>(b)), {});
+        std::ifstream a(cartella / "vive" / nome, std::ios::binary),
+            b(cartella / "differite" / nome, std::ios::binary);
+        const std::string ba((std::istreambuf_iterator<char>(a)), {}),
+            bb((std::istreambuf_iterator<char>(b)), {});
         EXPECT_FALSE(ba.empty());
         EXPECT_TRUE(ba == bb);
     }

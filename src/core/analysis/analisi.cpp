@@ -137,7 +137,8 @@ public:
 
     /// Vehicle-vehicle collisions of entry V at instant T, found by the projection in `c`;
     /// `preparata`, when given, is its row as `riempiRiga` built it.
-    void collisioniVeicoli(int T, const TCollisione& c, std::vector<RigaTabella>& righe, RigaTabella* preparata)
+    void collisioniVeicoli(int T, const TCollisione& c, std::vector<RigaTabella>& righe,
+                           RigaTabella* preparata)
     {
         // A hidden table ends empty, so its texts are not even formatted.
         if (!m_.impostazioni.NonMostrareLaTabella) {
@@ -211,8 +212,8 @@ private:
 /// Connects the scan to the run: pairs, hits, progress every 10 instants and the stop check.
 class OspiteScansioneAnalisi : public OspiteScansione {
 public:
-    OspiteScansioneAnalisi(Modello& m, Scansione& scansione, std::vector<RigaTabella>& righe, Feedback& feedback,
-                           std::int64_t K, std::int64_t progressoMax)
+    OspiteScansioneAnalisi(Modello& m, Scansione& scansione, std::vector<RigaTabella>& righe,
+                           Feedback& feedback, std::int64_t K, std::int64_t progressoMax)
         : m_(m), scansione_(scansione), righe_(righe), feedback_(feedback), K_(K), progressoMax_(progressoMax)
     {
     }
@@ -334,12 +335,14 @@ std::string testoDurata(std::chrono::system_clock::duration durata)
     return buf;
 }
 
-void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& feedback, FlussoIstanti* flusso,
-                   const VersaRiga* versaRiga)
+void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& feedback,
+                   FlussoIstanti* flusso, const VersaRiga* versaRiga)
 {
     auto& tr = m.traiettorie;
     const int L = static_cast<int>(flusso ? flusso->istanti() : tr.size());
-    auto tempo = [&](int k) { return flusso ? flusso->tempo(static_cast<std::size_t>(k)) : tr[k][0].istante; };
+    auto tempo = [&](int k) {
+        return flusso ? flusso->tempo(static_cast<std::size_t>(k)) : tr[k][0].istante;
+    };
     if (L < 2)
         throw Error("The dataset \"" + m.NomeDelFile +
                     "\" has fewer than two instants: there is nothing to analyse.");
@@ -364,7 +367,8 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
     const double dt0 = tempo(L / 2) - tempo(L / 2 - 1);
     std::vector<std::string> avvisi;
     if (dt0 < 0) {
-        m.console.push_back("intervallo dIst[" + m.formato.general(dt0) + "] < 0 File: " + std::to_string(IndiceFile));
+        m.console.push_back("intervallo dIst[" + m.formato.general(dt0) +
+                            "] < 0 File: " + std::to_string(IndiceFile));
         m.fermaAnalisi = true;
     }
 

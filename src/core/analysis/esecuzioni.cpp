@@ -35,8 +35,7 @@ std::string senzaEstensione(const std::string& nome)
 }
 
 /// Runs `f`, naming `file` in any core::Error it throws that does not name it yet.
-template <class F>
-auto nominandoFile(const fs::path& file, F&& f)
+template <class F> auto nominandoFile(const fs::path& file, F&& f)
 {
     try {
         return f();
@@ -51,7 +50,8 @@ auto nominandoFile(const fs::path& file, F&& f)
 void controllaTipo(const Modello& m, const fs::path& file)
 {
     if (m.TipoFileinput != "CORVINA")
-        throw Error(file.string() + ": only trajectory text files can be analysed in a multiple run for now.");
+        throw Error(file.string() +
+                    ": only trajectory text files can be analysed in a multiple run for now.");
 }
 
 EsitoCaricamento carica(Modello& m, const fs::path& file, Feedback& feedback)
@@ -86,7 +86,8 @@ bool eseguiInFlusso(Modello& m, const fs::path& file, int indice, const std::vec
     VersaRiga versa;
     if (!m.impostazioni.NonMostrareLaTabella) {
         creaCartella(cartellaTabella);
-        tabella = std::make_unique<Latin1LineWriter>(cartellaTabella / NomiUscita::tabella(m.NomeDelFile, suffisso));
+        tabella = std::make_unique<Latin1LineWriter>(cartellaTabella /
+                                                     NomiUscita::tabella(m.NomeDelFile, suffisso));
         tabella->line(intestazioneTabella());
         versa = [&tabella](const RigaTabella& r) { tabella->line(r.linea()); };
     }
@@ -101,8 +102,7 @@ bool eseguiInFlusso(Modello& m, const fs::path& file, int indice, const std::vec
 }
 
 /// Runs `f` and reports its wall time to the host as stage `nome`.
-template <class F>
-void cronometra(OspiteEsecuzione& ospite, const char* nome, F&& f)
+template <class F> void cronometra(OspiteEsecuzione& ospite, const char* nome, F&& f)
 {
     const auto inizio = std::chrono::steady_clock::now();
     f();
@@ -127,8 +127,9 @@ void scriviTabellaDataset(Modello& m, const fs::path& cartella, const std::strin
 std::string suffissoUscita(const Impostazioni& imp)
 {
     if (!nomeSicuro(imp.TempoDistrazione) || !nomeSicuro(imp.LimiteEnergiaMinima))
-        throw Error("The texts of \"Maximum distraction time [s]\" and \"Min. energy threshold\" are used in file "
-                    "names and must not contain '/', '\\' or \"..\".");
+        throw Error(
+            "The texts of \"Maximum distraction time [s]\" and \"Min. energy threshold\" are used in file "
+            "names and must not contain '/', '\\' or \"..\".");
     return imp.TempoDistrazione + " L." + imp.LimiteEnergiaMinima;
 }
 
@@ -149,8 +150,8 @@ void AnalisiSingola(Modello& m, OspiteEsecuzione& ospite, Feedback& feedback)
     ospite.segnaleCompletamento();
 }
 
-void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::path& F, OspiteEsecuzione& ospite,
-                     Feedback& feedback)
+void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::path& F,
+                     OspiteEsecuzione& ospite, Feedback& feedback)
 {
     const std::string suffisso = suffissoUscita(m.impostazioni);
     leggiParametri(m);
@@ -170,8 +171,8 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
             std::unique_ptr<Latin1LineWriter> tabella;
             // A dataset read while analysed is known in full (working area, warning) only after
             // its analysis; one loaded whole is analysed after the host has seen it.
-            const bool inFlusso =
-                eseguiInFlusso(m, files[i], indice, nomi, cartella, suffisso, ospite, feedback, esito, tabella);
+            const bool inFlusso = eseguiInFlusso(m, files[i], indice, nomi, cartella, suffisso, ospite,
+                                                 feedback, esito, tabella);
             if (!inFlusso) {
                 cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback); });
                 m.Lista_File = nomi; // the loader lists the file's folder; the run keeps its own list

@@ -55,7 +55,10 @@ struct NomiUscita {
         return nome + " - tabella " + suffisso + ".txt";
     }
     static std::string mappaDirezioni(const std::string& s) { return "Tipi sbandamenti " + s + ".png"; }
-    static std::string legendaDirezioni(const std::string& s) { return "Tipi sbandamenti - Legenda " + s + ".png"; }
+    static std::string legendaDirezioni(const std::string& s)
+    {
+        return "Tipi sbandamenti - Legenda " + s + ".png";
+    }
     static std::string mappaEnergie(const std::string& s) { return "Collisioni " + s + ".png"; }
     static std::string legendaEnergie(const std::string& s) { return "Collisioni - Legenda " + s + ".png"; }
 };

@@ -19,7 +19,10 @@ constexpr double kFeritiSenzaCinture_d = 66.09, kFeritiSenzaCinture_k = 2.22;
 constexpr double kFeritiConCinture_d = 67.43, kFeritiConCinture_k = 2.62;
 
 /// Angle between two headings already brought into 0..360 (degrees).
-double angoloFra(double a, double b) { return std::max(a, b) - std::min(a, b); }
+double angoloFra(double a, double b)
+{
+    return std::max(a, b) - std::min(a, b);
+}
 
 /// a² + c² - 2ac·cos: the squared length of the difference of two vectors; rounding near equal
 /// vectors can take it just below 0, which means no difference at all.
@@ -43,7 +46,10 @@ double quadratoDistanza(TPointF a, TPointF b)
     return dx * dx + dy * dy;
 }
 
-double limitaAUno(double p) { return p > 1.0 ? 1.0 : p; }
+double limitaAUno(double p)
+{
+    return p > 1.0 ? 1.0 : p;
+}
 
 } // namespace
 
@@ -109,8 +115,10 @@ ImpattoOstacolo ImpattoConOstacolo(const Veicolo& S, double thetaE, const Ostaco
 double curvaLesioni(double diffVettVelocita, double d, double k)
 {
     const double base = (diffVettVelocita * kKmhInMph) / d;
-    if (k == 0.0) return 1.0;
-    if (base == 0.0 && k > 0.0) return 0.0;
+    if (k == 0.0)
+        return 1.0;
+    if (base == 0.0 && k > 0.0)
+        return 0.0;
     // A negative base has no real power: the result is NaN and the caller reports it.
     return std::exp(k * std::log(base));
 }

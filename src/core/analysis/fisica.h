@@ -7,12 +7,12 @@ namespace core {
 
 /// Impact quantities of a vehicle-vehicle collision (perfectly plastic, point masses).
 struct ImpattoVeicoli {
-    double angolo = 0.0;        ///< angle between the headings, degrees (0..360)
-    double energia = 0.0;       ///< impact energy, J
-    double distrazione = 0.0;   ///< distraction time before the impact, s
-    double gravita = 0.0;       ///< severity E / tau (0 when tau <= 0), J/s
-    double energiaEsame = 0.0;  ///< energy taken by the examined vehicle, J
-    double energiaColliso = 0.0; ///< energy taken by the vehicle hit, J
+    double angolo = 0.0;           ///< angle between the headings, degrees (0..360)
+    double energia = 0.0;          ///< impact energy, J
+    double distrazione = 0.0;      ///< distraction time before the impact, s
+    double gravita = 0.0;          ///< severity E / tau (0 when tau <= 0), J/s
+    double energiaEsame = 0.0;     ///< energy taken by the examined vehicle, J
+    double energiaColliso = 0.0;   ///< energy taken by the vehicle hit, J
     double diffVettVelocita = 0.0; ///< speed-vector difference, km/h
 };
 

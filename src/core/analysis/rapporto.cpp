@@ -32,8 +32,8 @@ Statistica calcolaStatistica(const std::vector<float>& valori, double divisore)
     return s;
 }
 
-std::string rigaStatistica(const NumberFormat& formato, std::string_view etichetta, const std::vector<float>& valori,
-                           double divisore, const FormatoRiga& f)
+std::string rigaStatistica(const NumberFormat& formato, std::string_view etichetta,
+                           const std::vector<float>& valori, double divisore, const FormatoRiga& f)
 {
     const Statistica s = calcolaStatistica(valori, divisore);
     std::string riga(etichetta);
@@ -57,13 +57,16 @@ constexpr FormatoRiga kEnergiaDirezione{"0.0000", "0.00", "0.00", "0.000", "0.00
 constexpr FormatoRiga kComune{"0.0000", "0.000", "0.000", "0.000", "0.000", "0.000"};
 constexpr FormatoRiga kProbabilita{"0.0000", "0.0000", "0.000", "0.000", "0.000", "0.0"};
 
-constexpr const char* kIntestazioneEnergia = "Energia impatto\tMin\tMedia\tMax\tVar\tStDv\tTotale\t[J=kg*m^2/s^2]";
-constexpr const char* kIntestazioneDistrazione = "durata distrazion.\tMin\tMedia\tMax\tVar\tStDv\tTotale\t[s]";
+constexpr const char* kIntestazioneEnergia =
+    "Energia impatto\tMin\tMedia\tMax\tVar\tStDv\tTotale\t[J=kg*m^2/s^2]";
+constexpr const char* kIntestazioneDistrazione =
+    "durata distrazion.\tMin\tMedia\tMax\tVar\tStDv\tTotale\t[s]";
 constexpr const char* kEtichettaTotale = "Totale     :\t";
 constexpr const char* kEtichettaElastici = "Elastici :\t";
 constexpr const char* kEtichettaRigidi = "Rigidi :\t";
 
-std::vector<float> concatena(const std::vector<float>& a, const std::vector<float>& b, const std::vector<float>& c)
+std::vector<float> concatena(const std::vector<float>& a, const std::vector<float>& b,
+                             const std::vector<float>& c)
 {
     std::vector<float> tutti;
     tutti.reserve(a.size() + b.size() + c.size());
@@ -85,12 +88,13 @@ void scriviRapporto(Modello& m, double divisore)
     const std::string etichettaSX = "Angolo -" + angolo + "\xC2\xB0:\t";
     const std::string etichettaDX = "Angolo +" + angolo + "\xC2\xB0:\t";
 
-    auto riga = [&](std::string_view etichetta, const std::vector<float>& valori, const FormatoRiga& formati) {
+    auto riga = [&](std::string_view etichetta, const std::vector<float>& valori,
+                    const FormatoRiga& formati) {
         if (!valori.empty())
             out.push_back(rigaStatistica(f, etichetta, valori, divisore, formati));
     };
-    auto treDirezioni = [&](const std::vector<float>& fr, const std::vector<float>& sx, const std::vector<float>& dx,
-                            const FormatoRiga& formatoDirezione) {
+    auto treDirezioni = [&](const std::vector<float>& fr, const std::vector<float>& sx,
+                            const std::vector<float>& dx, const FormatoRiga& formatoDirezione) {
         riga(etichettaFR, fr, formatoDirezione);
         riga(etichettaSX, sx, formatoDirezione);
         riga(etichettaDX, dx, formatoDirezione);
@@ -141,9 +145,12 @@ void scriviRapporto(Modello& m, double divisore)
             return f.pattern(static_cast<double>(x) * 100.0 / static_cast<double>(a.Coppie), "0.00");
         };
         out.push_back("Collisioni:\t" + std::to_string(Ntot / div) + "\t:\t\t%\t" + q(Ntot));
-        out.push_back(etichettaFR + std::to_string(a.CollFr / div) + "\t:\t" + p(a.CollFr) + "\t%\t" + q(a.CollFr));
-        out.push_back(etichettaSX + std::to_string(a.CollSX / div) + "\t:\t" + p(a.CollSX) + "\t%\t" + q(a.CollSX));
-        out.push_back(etichettaDX + std::to_string(a.CollDX / div) + "\t:\t" + p(a.CollDX) + "\t%\t" + q(a.CollDX));
+        out.push_back(etichettaFR + std::to_string(a.CollFr / div) + "\t:\t" + p(a.CollFr) + "\t%\t" +
+                      q(a.CollFr));
+        out.push_back(etichettaSX + std::to_string(a.CollSX / div) + "\t:\t" + p(a.CollSX) + "\t%\t" +
+                      q(a.CollSX));
+        out.push_back(etichettaDX + std::to_string(a.CollDX / div) + "\t:\t" + p(a.CollDX) + "\t%\t" +
+                      q(a.CollDX));
     } else {
         out.emplace_back("Collisioni:\t0");
     }

@@ -30,8 +30,8 @@ struct FormatoRiga {
 };
 
 /// One report line: label, then the six columns joined by tabs.
-std::string rigaStatistica(const NumberFormat& formato, std::string_view etichetta, const std::vector<float>& valori,
-                           double divisore, const FormatoRiga& formati);
+std::string rigaStatistica(const NumberFormat& formato, std::string_view etichetta,
+                           const std::vector<float>& valori, double divisore, const FormatoRiga& formati);
 
 /// Appends the statistics report to `console` and sets `EnergiaMassimaDiCollisioneRilevata`.
 /// `divisore` is 1, or the number of datasets of a combined run.

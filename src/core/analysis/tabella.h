@@ -12,11 +12,10 @@ namespace core {
 
 /// Headers of the 38 columns of the individual collisions table, in order.
 inline constexpr std::array<std::string_view, 38> kIntestazioniTabella = {
-    "Istante", "V.Esa.",  "Vel.",    "Ang.",    "Tem.FR",  "V.FR",    "Vel.FR",  "An.FR",
-    "Ang.E",   "Energ.",  "Tem.SX",  "V.SX",    "Vel.SX",  "An.SX",   "Ang.E",   "Energ.",
-    "Tem.DX",  "V.DX",    "Vel.Dx",  "An.DX",   "Ang.E",   "Energ.",  "Dis.FR",  "Dis.SX",
-    "Dis.DX",  "Grav.FR", "Grav.SX", "Grav.DX", "massa",   "m.FR",    "m.SX",    "m.DX",
-    "E.e.FR",  "E.c.FR",  "E.e.SX",  "E.c.SX",  "E.e.DX",  "E.c.DX"};
+    "Istante", "V.Esa.", "Vel.",   "Ang.",   "Tem.FR", "V.FR",    "Vel.FR",  "An.FR",   "Ang.E",  "Energ.",
+    "Tem.SX",  "V.SX",   "Vel.SX", "An.SX",  "Ang.E",  "Energ.",  "Tem.DX",  "V.DX",    "Vel.Dx", "An.DX",
+    "Ang.E",   "Energ.", "Dis.FR", "Dis.SX", "Dis.DX", "Grav.FR", "Grav.SX", "Grav.DX", "massa",  "m.FR",
+    "m.SX",    "m.DX",   "E.e.FR", "E.c.FR", "E.e.SX", "E.c.SX",  "E.e.DX",  "E.c.DX"};
 
 /// The header line of the table file: the 38 headers joined by tabs.
 std::string intestazioneTabella();

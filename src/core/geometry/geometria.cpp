@@ -57,14 +57,17 @@ inline bool interseca(TPointF a1, TPointF b1, Retta r1, TPointF a2, TPointF b2, 
         // Y from the flatter line, so a vertical segment's stand-in slope never multiplies X.
         const double y = std::fabs(r2.m) > std::fabs(r1.m) ? r1.m * x + r1.q : r2.m * x + r2.q;
         punto = {x, static_cast<float>(y)};
-        if (estendi) return true;
+        if (estendi)
+            return true;
         return prodotto(a1.X, punto.X, b1.X) >= kTolleranzaSegmento &&
                prodotto(a1.Y, punto.Y, b1.Y) >= kTolleranzaSegmento &&
                prodotto(a2.X, punto.X, b2.X) >= kTolleranzaSegmento &&
                prodotto(a2.Y, punto.Y, b2.Y) >= kTolleranzaSegmento;
     }
-    if (r1.q != r2.q) return false; // parallel, distinct
-    if (estendi) return true;       // the same line; no single crossing point to give
+    if (r1.q != r2.q)
+        return false; // parallel, distinct
+    if (estendi)
+        return true; // the same line; no single crossing point to give
     // Collinear: the first endpoint lying in the other segment's box becomes the meeting point,
     // so a caller that records it never records a stale value.
     if (nelRiquadro(a1, a2, b2)) {
@@ -143,7 +146,8 @@ bool VeicoliInCollisione(const Veicolo& altro, const Impronta& SpigoliVeicolo, T
     const TPointF& sMax = SpigoliVeicolo[4];
     const TPointF& sMin = SpigoliVeicolo[5];
     // Distant pairs are the rule; the boxes settle them before any edge arithmetic.
-    if (oMin.X > sMax.X || sMin.X > oMax.X || oMin.Y > sMax.Y || sMin.Y > oMax.Y) return false;
+    if (oMin.X > sMax.X || sMin.X > oMax.X || oMin.Y > sMax.Y || sMin.Y > oMax.Y)
+        return false;
     return bordiSiToccano(SpigoliVeicolo.data(), altro.VeicoloDisegno_Vettore_Spigoli, CentroCollisione);
 }
 

@@ -24,28 +24,34 @@ bool proietta(const Traiettorie& traiettorie, int T, int V, double angolo, doubl
     const Veicolo& e = traiettorie[T][V];
     const int p = traiettorie.indiceDi(T - 1, e.chiave);
     rec.ID_VeicoloEsame_IstantePrecedente = p;
-    if (p < 0) return false;
+    if (p < 0)
+        return false;
     const Veicolo& s = traiettorie[T - 1][p];
-    if (s.Velocita <= 0.0) return false;
+    if (s.Velocita <= 0.0)
+        return false;
 
     rec.azzera();
     azzeraExtra(rec);
     PianoProiezione piano;
     // Two observations at the same time give no time step to count the distraction in.
-    if (!pianificaProiezione(e, s, T, istanti, angolo, DurataDistrazione, piano)) return false;
+    if (!pianificaProiezione(e, s, T, istanti, angolo, DurataDistrazione, piano))
+        return false;
     const std::int64_t ultimo = piano.ultimo > ultimoPasso ? ultimoPasso : piano.ultimo;
 
     Impronta impronta{};
     for (std::int64_t i = T; i <= ultimo; ++i) {
-        if (rec.Collisione[FR] && rec.Collisione[SX] && rec.Collisione[DX]) break;
+        if (rec.Collisione[FR] && rec.Collisione[SX] && rec.Collisione[DX])
+            break;
         const double t = piano.tempo(i);
         const double d = piano.distanza(t);
         for (const Direzione dir : {FR, SX, DX}) {
-            if (rec.Collisione[dir]) continue;
+            if (rec.Collisione[dir])
+                continue;
             costruisciImpronta(s, dir, d, piano.rotte[dir], impronta);
             TPointF centro{};
             const int j = cerca(e, i, impronta, centro);
-            if (j >= 0) registraColpo(rec, dir, j, t, i, impronta, centro);
+            if (j >= 0)
+                registraColpo(rec, dir, j, t, i, impronta, centro);
         }
     }
     return rec.qualcuna();
@@ -62,8 +68,10 @@ bool DistrazioneConCollisione(const Traiettorie& traiettorie, int T, int V, doub
     auto cerca = [&](const Veicolo& e, std::int64_t i, const Impronta& impronta, TPointF& centro) {
         const auto candidati = traiettorie[static_cast<std::size_t>(i)];
         for (std::size_t j = 0; j < candidati.size(); ++j) {
-            if (candidati[j].identificativo == e.identificativo) continue; // never itself
-            if (VeicoliInCollisione(candidati[j], impronta, centro)) return static_cast<int>(j);
+            if (candidati[j].identificativo == e.identificativo)
+                continue; // never itself
+            if (VeicoliInCollisione(candidati[j], impronta, centro))
+                return static_cast<int>(j);
         }
         return -1;
     };
@@ -78,7 +86,8 @@ bool CollisioneConOstacoli(const Traiettorie& traiettorie, const std::vector<Ost
     auto cerca = [&](const Veicolo&, std::int64_t, const Impronta& impronta, TPointF& centro) {
         const std::array<TPointF, 4> s{impronta[0], impronta[1], impronta[2], impronta[3]};
         for (std::size_t j = 0; j < Ostacoli.size(); ++j)
-            if (VeicoloOstacoloInCollisione(Ostacoli[j], s, centro)) return static_cast<int>(j);
+            if (VeicoloOstacoloInCollisione(Ostacoli[j], s, centro))
+                return static_cast<int>(j);
         return -1;
     };
     return proietta(traiettorie, T, V, angolo, DurataDistrazione, CollisioneOstacolo, INT64_MAX, cerca,

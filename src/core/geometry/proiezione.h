@@ -25,7 +25,7 @@ bool VeicoloOstacoloInCollisione(const Ostacolo& ostacolo, const std::array<TPoi
 
 /// The same projection against the network's obstacles, filling `CollisioneOstacolo`
 /// (first obstacle in list order per direction). The steps may go past the last instant.
-bool CollisioneConOstacoli(const Traiettorie& traiettorie, const std::vector<Ostacolo>& Ostacoli, int T, int V,
-                           double angolo, double DurataDistrazione, TCollisione& CollisioneOstacolo);
+bool CollisioneConOstacoli(const Traiettorie& traiettorie, const std::vector<Ostacolo>& Ostacoli, int T,
+                           int V, double angolo, double DurataDistrazione, TCollisione& CollisioneOstacolo);
 
 } // namespace core

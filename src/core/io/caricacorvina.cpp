@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -331,8 +331,7 @@ public:
 
     /// The instants a line of time t opens, the line joining the last of them (0: it joins the
     /// current instant). `controlla(passi)` sees the rough count first and may throw.
-    template <class Controllo>
-    std::int64_t apre(double t, Controllo&& controlla)
+    template <class Controllo> std::int64_t apre(double t, Controllo&& controlla)
     {
         if (prima_) {
             prima_ = false;
@@ -541,8 +540,8 @@ void Caricatore::istanteCompleto(std::size_t k)
                     "the instants found while reading differ from those laid out beforehand (instant " +
                         std::to_string(k) + ")");
     if (k > 0 && esito_.avvisoIntervallo.empty() && t - tempoPrecedente_ > dt_ + disposizione_->eps())
-        esito_.avvisoIntervallo =
-            "ATTENZIONE.\r\nProblema tra gli intervalli: " + f_.general(t) + "..." + f_.general(tempoPrecedente_);
+        esito_.avvisoIntervallo = "ATTENZIONE.\r\nProblema tra gli intervalli: " + f_.general(t) + "..." +
+                                  f_.general(tempoPrecedente_);
     tempoPrecedente_ = t;
 }
 

@@ -16,7 +16,8 @@ namespace core {
 /// The verbatim message of a trajectory file without the "identificativo" column.
 inline constexpr std::string_view kMessaggioColonneMancanti =
     "Manca una delle colonne necessarie:\r\nidentificativo,Velocita\r\nVehicle_Corner_TopLeft_X,"
-    "Vehicle_Corner_TopLeft_Y\r\nVehicle_Width\tVehicle_Height,Vehicle_RotationAn\r\nVehicle_Corner_TopRight_X,"
+    "Vehicle_Corner_TopLeft_Y\r\nVehicle_Width\tVehicle_Height,Vehicle_RotationAn\r\nVehicle_Corner_TopRight_"
+    "X,"
     "Vehicle_Corner_TopRight_Y,Vehicle_Corner_BottomRight_X,Vehicle_Corner_BottomRight_Y,"
     "Vehicle_Corner_BottomLeft_X,Vehicle_Corner_BottomLeft_Y";
 

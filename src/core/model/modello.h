@@ -21,18 +21,18 @@ namespace core {
 /// time a command needs it; the texts of the distraction time and of the minimum energy also
 /// go verbatim into output file names.
 struct Impostazioni {
-    std::string TempoDistrazione = "3";     ///< "Maximum distraction time [s]"
-    std::string scala = "2";                ///< "Graphic drawing scale", pixels per metre
-    std::string LatoArea = "5";             ///< "Grid size" [m]
-    std::string LimiteEnergiaMinima = "0";  ///< "Min. energy threshold", J
+    std::string TempoDistrazione = "3";       ///< "Maximum distraction time [s]"
+    std::string scala = "2";                  ///< "Graphic drawing scale", pixels per metre
+    std::string LatoArea = "5";               ///< "Grid size" [m]
+    std::string LimiteEnergiaMinima = "0";    ///< "Min. energy threshold", J
     std::string ArrotondaOccorrenze = "1000"; ///< "Rounds frequencies"
-    std::string Angolo = "15";              ///< "Angle", degrees
+    std::string Angolo = "15";                ///< "Angle", degrees
 
-    bool NonMostrareLaTabella = true;       ///< "Do not show individual collisions table"
-    bool AnalizzaFileSingolarmente = false; ///< "Analyze datasets individually"
-    bool AnalisiAree = false;               ///< "Analyze dangerous areas"
-    bool ValutaOccorrenze = false;          ///< "Analyze frequencies"
-    bool DisegnaCollisioniEnergia = true;   ///< hidden "Mappa collisioni (energia)"
+    bool NonMostrareLaTabella = true;         ///< "Do not show individual collisions table"
+    bool AnalizzaFileSingolarmente = false;   ///< "Analyze datasets individually"
+    bool AnalisiAree = false;                 ///< "Analyze dangerous areas"
+    bool ValutaOccorrenze = false;            ///< "Analyze frequencies"
+    bool DisegnaCollisioniEnergia = true;     ///< hidden "Mappa collisioni (energia)"
     bool DisegnaCollisioniSbandamento = true; ///< hidden "Mappa collisioni (sband.)"
 };
 
@@ -103,15 +103,15 @@ std::ostream& operator<<(std::ostream& os, const RigaTabella& r);
 /// the settings copied from the window, the accumulators, the report and the table.
 /// There is exactly one of it; the windows and the batch command share it.
 struct Modello {
-    NumberFormat formato;   ///< the process-wide number format
+    NumberFormat formato; ///< the process-wide number format
     Impostazioni impostazioni;
 
     // dataset
     Traiettorie traiettorie;
-    double dtFile = 0.0;            ///< time step found by the loader
-    std::string NomeDelFile;        ///< file name without folder and last four characters
-    std::string CartellaDelFile;    ///< folder of the dataset, no trailing separator
-    std::string TipoFileinput;      ///< "CORVINA" or "SSAM"
+    double dtFile = 0.0;                 ///< time step found by the loader
+    std::string NomeDelFile;             ///< file name without folder and last four characters
+    std::string CartellaDelFile;         ///< folder of the dataset, no trailing separator
+    std::string TipoFileinput;           ///< "CORVINA" or "SSAM"
     std::vector<std::string> Lista_File; ///< the folder's dataset files (names only), sorted
     bool AnalisiMultipla = false;
     /// "Stop analysis": once set, every later scan of the command ends at its first check.
@@ -130,8 +130,8 @@ struct Modello {
     Accumulatori acc;
     std::chrono::system_clock::time_point TiniSim{};
     double EnergiaMassimaDiCollisioneRilevata = 0.0;
-    std::vector<std::string> console;     ///< console lines (UTF-8)
-    std::vector<RigaTabella> tabella;     ///< the individual collisions table
+    std::vector<std::string> console; ///< console lines (UTF-8)
+    std::vector<RigaTabella> tabella; ///< the individual collisions table
 
     // legend scale of the energy map
     std::vector<double> ScalaEnergie;

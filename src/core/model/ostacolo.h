@@ -10,8 +10,8 @@ namespace core {
 
 /// One fixed obstacle of the network.
 struct Ostacolo {
-    std::string Tipo;                      ///< "rigido" or "elastico" (anything else counts as rigid)
-    double OstacoloDisegno_Angolo = 0.0;   ///< orientation, degrees, brought into 0..360 once
+    std::string Tipo;                    ///< "rigido" or "elastico" (anything else counts as rigid)
+    double OstacoloDisegno_Angolo = 0.0; ///< orientation, degrees, brought into 0..360 once
     std::array<TPointF, 4> OstacoloDisegno_Vettore_Spigoli{}; ///< corners in file order, m
     TPointF OstacoloDisegno_Spigolo_Max{};
     TPointF OstacoloDisegno_Spigolo_Min{};

@@ -36,14 +36,46 @@ private:
 
 /// The loaded fields of `VeicoloDettagli`, numbered for the column store.
 enum class Dettaglio : std::uint8_t {
-    NumeroPercorso, NumeroVeicolo, TipoDiFlotta, Arco_NodoIniziale, Arco_NodoFinale, Corsia,
-    Percorso_NodoIniziale, Percorso_NodoFinale, Percorso_NodoAttuale, NumeroDiSorpassi,
-    Accelerazione, SpazioPercorso, SpazioPrecedente, FattoreAderenza, SpazioInDT, distanza_sicurezza,
-    AccelMax, DecelMax, VelocitaMax, Lunghezza, Larghezza, CO2, ConsumoBase, Altezza, Aggressivita,
-    TempoDaFermo, incidentato, InSorpasso, distanza_inserimento, distanza_sorpasso, GNSS_X, GNSS_Y,
-    GNSS_Accuratezza, GNSS_Distanza, GNSS_Angolo, GNSS,
+    NumeroPercorso,
+    NumeroVeicolo,
+    TipoDiFlotta,
+    Arco_NodoIniziale,
+    Arco_NodoFinale,
+    Corsia,
+    Percorso_NodoIniziale,
+    Percorso_NodoFinale,
+    Percorso_NodoAttuale,
+    NumeroDiSorpassi,
+    Accelerazione,
+    SpazioPercorso,
+    SpazioPrecedente,
+    FattoreAderenza,
+    SpazioInDT,
+    distanza_sicurezza,
+    AccelMax,
+    DecelMax,
+    VelocitaMax,
+    Lunghezza,
+    Larghezza,
+    CO2,
+    ConsumoBase,
+    Altezza,
+    Aggressivita,
+    TempoDaFermo,
+    incidentato,
+    InSorpasso,
+    distanza_inserimento,
+    distanza_sorpasso,
+    GNSS_X,
+    GNSS_Y,
+    GNSS_Accuratezza,
+    GNSS_Distanza,
+    GNSS_Angolo,
+    GNSS,
     NumericiFine, // end of the numeric fields; the texts follow
-    Modello = NumericiFine, Guidatore, distanza_veicoli,
+    Modello = NumericiFine,
+    Guidatore,
+    distanza_veicoli,
     Fine
 };
 constexpr std::size_t kNumDettagliNumerici = static_cast<std::size_t>(Dettaglio::NumericiFine);
@@ -189,7 +221,8 @@ private:
     std::vector<Ancora> ancore_;
 
     std::vector<std::vector<double>> numerici_ = std::vector<std::vector<double>>(kNumDettagliNumerici);
-    std::vector<std::vector<std::uint32_t>> testi_ = std::vector<std::vector<std::uint32_t>>(kNumDettagliTesto);
+    std::vector<std::vector<std::uint32_t>> testi_ =
+        std::vector<std::vector<std::uint32_t>>(kNumDettagliTesto);
     std::vector<bool> presenti_ = std::vector<bool>(static_cast<std::size_t>(Dettaglio::Fine), false);
     TextPool testiDettaglio_;
 };

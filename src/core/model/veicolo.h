@@ -79,11 +79,12 @@ struct VeicoloDettagli {
     struct NonUsati {
         std::int32_t Arco_indice = 0, Nodo_indice = 0, Percorso_NodoSuccessivo = 0, NumeroVelocita = 0,
                      ColoreLanterna = 0, numero_veicoli_da_sorpassare = 0, GNSS_Arco_precedente = 0;
-        double SpazioPercorsoDisegno = 0, x2D = 0, x3D = 0, y = 0, SommaVelocita = 0, TempoDaFermoInCasello = 0,
-               ConsumoSuArco = 0, TempoOperazioniNelCasello = 0, EmissioniSuArco = 0, Lt = 0, Lprt = 0, sve = 0,
-               ds3 = 0, Ut = 0, Vt = 0, sorpasso_durata = 0, sorpasso_tempo = 0, sorpasso_Alfa = 0,
-               sorpasso_Beta = 0, sorpasso_Gamma = 0, sorpasso_Omega = 0, sorpasso_Velocita_Sorpassato = 0,
-               sorpasso_du_prec = 0, GNSS_Xpx_precedente = 0, GNSS_Ypx_precedente = 0;
+        double SpazioPercorsoDisegno = 0, x2D = 0, x3D = 0, y = 0, SommaVelocita = 0,
+               TempoDaFermoInCasello = 0, ConsumoSuArco = 0, TempoOperazioniNelCasello = 0,
+               EmissioniSuArco = 0, Lt = 0, Lprt = 0, sve = 0, ds3 = 0, Ut = 0, Vt = 0, sorpasso_durata = 0,
+               sorpasso_tempo = 0, sorpasso_Alfa = 0, sorpasso_Beta = 0, sorpasso_Gamma = 0,
+               sorpasso_Omega = 0, sorpasso_Velocita_Sorpassato = 0, sorpasso_du_prec = 0,
+               GNSS_Xpx_precedente = 0, GNSS_Ypx_precedente = 0;
         bool Visibile = false, EunSemaforo = false, SoggettoAcasello = false;
         std::vector<std::int32_t> Percorso;
         std::vector<double> TempiUscitaNodi;
@@ -117,10 +118,14 @@ inline void aggiornaEstremi(Veicolo& v)
     v.VeicoloDisegno_Spigolo_Max = c[0];
     v.VeicoloDisegno_Spigolo_Min = c[0];
     for (int k = 1; k < 4; ++k) {
-        if (c[k].X > v.VeicoloDisegno_Spigolo_Max.X) v.VeicoloDisegno_Spigolo_Max.X = c[k].X;
-        if (c[k].Y > v.VeicoloDisegno_Spigolo_Max.Y) v.VeicoloDisegno_Spigolo_Max.Y = c[k].Y;
-        if (c[k].X < v.VeicoloDisegno_Spigolo_Min.X) v.VeicoloDisegno_Spigolo_Min.X = c[k].X;
-        if (c[k].Y < v.VeicoloDisegno_Spigolo_Min.Y) v.VeicoloDisegno_Spigolo_Min.Y = c[k].Y;
+        if (c[k].X > v.VeicoloDisegno_Spigolo_Max.X)
+            v.VeicoloDisegno_Spigolo_Max.X = c[k].X;
+        if (c[k].Y > v.VeicoloDisegno_Spigolo_Max.Y)
+            v.VeicoloDisegno_Spigolo_Max.Y = c[k].Y;
+        if (c[k].X < v.VeicoloDisegno_Spigolo_Min.X)
+            v.VeicoloDisegno_Spigolo_Min.X = c[k].X;
+        if (c[k].Y < v.VeicoloDisegno_Spigolo_Min.Y)
+            v.VeicoloDisegno_Spigolo_Min.Y = c[k].Y;
     }
 }
 

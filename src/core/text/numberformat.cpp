@@ -12,7 +12,10 @@ namespace core {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trimBlanks(std::string_view s)
 {
@@ -109,8 +112,8 @@ std::string NumberFormat::general(double value) const
                 out = digits.substr(0, intLen) + decimalSeparator + digits.substr(intLen);
             }
         } else {
-            out = std::string("0") + decimalSeparator + std::string(static_cast<std::size_t>(-exponent - 1), '0') +
-                  digits;
+            out = std::string("0") + decimalSeparator +
+                  std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
         }
     } else {
         out = digits.substr(0, 1);
@@ -228,8 +231,7 @@ bool NumberFormat::toBool(std::string_view text) const
 {
     const std::string_view s = trimBlanks(text);
     auto equalsNoCase = [](std::string_view a, std::string_view b) {
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                    return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
                });
     };
@@ -243,8 +245,14 @@ bool NumberFormat::toBool(std::string_view text) const
     throw Error("'" + std::string(text) + "' is not a valid boolean value");
 }
 
-double roundHalfEven(double value) { return std::nearbyint(value); }
+double roundHalfEven(double value)
+{
+    return std::nearbyint(value);
+}
 
-double truncate(double value) { return std::trunc(value); }
+double truncate(double value)
+{
+    return std::trunc(value);
+}
 
 } // namespace core

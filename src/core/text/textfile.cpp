@@ -69,7 +69,10 @@ std::string readUtf8File(const fs::path& path)
     return data;
 }
 
-std::string readLatin1File(const fs::path& path) { return latin1ToUtf8(readBytes(path)); }
+std::string readLatin1File(const fs::path& path)
+{
+    return latin1ToUtf8(readBytes(path));
+}
 
 std::string utf8ToLatin1(std::string_view utf8)
 {
