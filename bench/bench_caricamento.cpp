@@ -25,7 +25,7 @@ void BM_CaricamentoIntero(benchmark::State& state)
     for (auto _ : state) {
         core::Modello m;
         core::CaricaTraiettorieCorvina(m, file);
-        benchmark::DoNotOptimize(m.traiettorie.osservazioni());
+        benchmark::DoNotOptimize(m.dataset.traiettorie.osservazioni());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(file)));
 }

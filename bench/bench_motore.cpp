@@ -170,16 +170,16 @@ void analisi(benchmark::State& state, core::Motore motore)
     const core::Traiettorie& tr = scena(static_cast<int>(state.range(0)));
     core::Modello m;
     m.formato.setDecimalSeparator(',');
-    m.traiettorie = tr;
+    m.dataset.traiettorie = tr;
     m.rete.Ostacoli = bench::ostacoliScena(bench::ParametriScena{});
-    m.NomeDelFile = "scena";
-    m.Lista_File = {"scena.txt"};
+    m.dataset.NomeDelFile = "scena";
+    m.dataset.Lista_File = {"scena.txt"};
     m.impostazioni.NonMostrareLaTabella = false;
-    m.motore = motore;
+    m.parametri.motore = motore;
     core::OspiteAnalisi ospite;
     for (auto _ : state)
         core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
-    state.counters["righe"] = static_cast<double>(m.tabella.size());
+    state.counters["righe"] = static_cast<double>(m.risultati.tabella.size());
 }
 void BM_AnalisiRiferimento(benchmark::State& state)
 {
@@ -204,20 +204,21 @@ void scansioneFile(benchmark::State& state, core::Motore motore)
     static std::unique_ptr<core::Modello> m;
     if (!m) {
         m = std::make_unique<core::Modello>();
-        m->TipoFileinput = "CORVINA";
+        m->dataset.TipoFileinput = core::FormatoTraiettorie::Corvina;
         core::CaricaTraiettorieCorvina(*m, file, core::silentFeedback());
         if (const char* rete = std::getenv("SONNAMBULO_BENCH_NET"))
             core::CaricaOstacoli(m->rete, m->formato, rete);
     }
-    const double dt0 = m->traiettorie[1][0].istante - m->traiettorie[0][0].istante;
+    const double dt0 = m->dataset.traiettorie[1][0].istante - m->dataset.traiettorie[0][0].istante;
     core::ParametriScansione par;
-    par.ultimo = std::min<std::int64_t>(state.range(0), static_cast<std::int64_t>(m->traiettorie.size())) -
-                 static_cast<std::int64_t>(core::roundHalfEven(3.0 / dt0)) - 1;
+    par.ultimo =
+        std::min<std::int64_t>(state.range(0), static_cast<std::int64_t>(m->dataset.traiettorie.size())) -
+        static_cast<std::int64_t>(core::roundHalfEven(3.0 / dt0)) - 1;
     par.durata = 3.0;
     std::int64_t colpi = 0;
     for (auto _ : state) {
         OspiteConta ospite;
-        core::EseguiScansione(motore, m->traiettorie, m->rete.Ostacoli, par, ospite);
+        core::EseguiScansione(motore, m->dataset.traiettorie, m->rete.Ostacoli, par, ospite);
         colpi = ospite.colpi;
     }
     state.counters["colpi"] = static_cast<double>(colpi);

@@ -88,14 +88,14 @@ void TScalaLegenda::impostaCelle(const std::vector<std::string>& testi)
 
 void TScalaLegenda::CaricaValoriAttuali()
 {
-    impostaCelle(core::CaricaValoriAttuali(modello_.ScalaEnergie, modello_.formato));
+    impostaCelle(core::CaricaValoriAttuali(modello_.legenda.ScalaEnergie, modello_.formato));
 }
 
 void TScalaLegenda::ImpostaSoglie_BTNClick()
 {
     const core::EsitoImpostaSoglie esito =
-        core::ImpostaSoglie(modello_.ScalaEnergie, celle(), modello_.formato);
-    modello_.ScalaEnergie = esito.ScalaEnergie;
+        core::ImpostaSoglie(modello_.legenda.ScalaEnergie, celle(), modello_.formato);
+    modello_.legenda.ScalaEnergie = esito.ScalaEnergie;
     if (esito.completo) {
         accept();
         return;
@@ -111,7 +111,8 @@ void TScalaLegenda::ValoriStandard_BTNClick()
 
 void TScalaLegenda::UniformaSoglie_BTNClick()
 {
-    const core::EsitoSoglieUniformi esito = core::SoglieUniformi(modello_.EnergiaMassimaDiCollisioneRilevata);
+    const core::EsitoSoglieUniformi esito =
+        core::SoglieUniformi(modello_.risultati.EnergiaMassimaDiCollisioneRilevata);
     if (!esito.messaggio.empty()) {
         if (messaggio)
             messaggio(QString::fromStdString(esito.messaggio), QMessageBox::Information);

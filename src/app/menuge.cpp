@@ -177,8 +177,8 @@ TMenuGEN::TMenuGEN(core::Modello& modello, bool mostraSplash, QWidget* parent)
     connect(timerMappe_, &QTimer::timeout, this, &TMenuGEN::aggiornaMappe);
 
     modello_.AnalisiMultipla = false;
-    core::impostaScalaPredefinita(modello_);
-    modello_.EnergiaMassimaDiCollisioneRilevata = 0.0;
+    modello_.legenda = core::scalaPredefinita();
+    modello_.risultati.EnergiaMassimaDiCollisioneRilevata = 0.0;
     leggiImpostazioni();
 
     resize(kLarghezzaClient, kAltezzaClient + menuBar()->sizeHint().height());
@@ -336,7 +336,7 @@ void TMenuGEN::creaAreaCentrale()
     // Bottom: the individual collisions table.
     Tabella_TXT = new QTableView(verticale);
     Tabella_TXT->setObjectName(QStringLiteral("Tabella_TXT"));
-    modelloTabella_ = new TabellaCollisioniModel(modello_.tabella, this);
+    modelloTabella_ = new TabellaCollisioniModel(modello_.risultati.tabella, this);
     Tabella_TXT->setModel(modelloTabella_);
     Tabella_TXT->setAlternatingRowColors(true);
     Tabella_TXT->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -390,8 +390,8 @@ void TMenuGEN::leggiImpostazioni()
 void TMenuGEN::mostraConsole()
 {
     QStringList righe;
-    righe.reserve(static_cast<qsizetype>(modello_.console.size()));
-    for (const std::string& riga : modello_.console)
+    righe.reserve(static_cast<qsizetype>(modello_.risultati.console.size()));
+    for (const std::string& riga : modello_.risultati.console)
         righe << QString::fromStdString(riga);
     Console_TXT->setPlainText(righe.join(QLatin1Char('\n')));
 }

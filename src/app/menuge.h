@@ -95,7 +95,7 @@ public:
 
     /// The feedback that moves `barra`, listens to "Stop analysis" and writes to the console.
     FeedbackFinestra& feedback() { return *feedback_; }
-    /// The results table's model over `modello().tabella`.
+    /// The results table's model over `modello().risultati.tabella`.
     TabellaCollisioniModel& modelloTabella() { return *modelloTabella_; }
     /// Shows the model's console lines in `Console_TXT`, replacing what it showed.
     void mostraConsole();

@@ -39,7 +39,7 @@ void TMenuGEN::Analisi_singola_MENClick()
 {
     if (lavoro_)
         return;
-    if (modello_.traiettorie.empty()) {
+    if (modello_.dataset.traiettorie.empty()) {
         messaggio(kMessaggioNessunDataset, QMessageBox::Warning);
         return;
     }
@@ -62,7 +62,7 @@ void TMenuGEN::Analisi_multipla_MENClick()
             messaggio(kMessaggioListaVuota, QMessageBox::Warning);
         return;
     }
-    const std::filesystem::path cartella(modello_.CartellaDelFile);
+    const std::filesystem::path cartella(modello_.dataset.CartellaDelFile);
     std::vector<std::filesystem::path> files;
     for (int i = 0; i < Lista_File_LST->count(); ++i)
         files.push_back(cartella / percorsoNativo(Lista_File_LST->item(i)->text()));

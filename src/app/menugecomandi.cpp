@@ -157,7 +157,7 @@ void TMenuGEN::impostaOccupato(bool occupato)
 void TMenuGEN::CaricaTraiettorie_CORVINA_MENClick()
 {
     DialogoApri.imposta(impostazioniDialogo::kSchemaTraiettorie, impostazioniDialogo::kFiltroTraiettorie);
-    modello_.TipoFileinput = "CORVINA";
+    modello_.dataset.TipoFileinput = core::FormatoTraiettorie::Corvina;
     modello_.AnalisiMultipla = false;
     const QString percorso = sceltaFile(DialogoApri);
     if (!percorso.isEmpty())
@@ -177,7 +177,7 @@ void TMenuGEN::Carica_Ostacoli_MENClick()
 void TMenuGEN::CaricaTraiettorie_SSAM_MENClick()
 {
     DialogoApri.imposta(impostazioniDialogo::kSchemaSsam, impostazioniDialogo::kFiltroSsam);
-    modello_.TipoFileinput = "SSAM";
+    modello_.dataset.TipoFileinput = core::FormatoTraiettorie::Ssam;
     modello_.AnalisiMultipla = false;
     const QString percorso = sceltaFile(DialogoApri);
     if (!percorso.isEmpty())
@@ -190,15 +190,16 @@ void TMenuGEN::caricaRete(const QString& percorso)
     // it in the lists but draws nothing.
     try {
         core::CaricaOstacoli(modello_.rete, modello_.formato, percorsoNativo(percorso));
-        modello_.scala = modello_.formato.toDouble(scala_TXT->text().toStdString());
+        modello_.parametri.scala = modello_.formato.toDouble(scala_TXT->text().toStdString());
     } catch (const std::exception& e) {
         mostraErrore(QString::fromStdString(e.what()));
         return;
     }
     // New pictures at the working area's size, the network as their only content.
-    dimensionaMappe(QSizeF(modello_.AreaLavoroX * modello_.scala, modello_.AreaLavoroY * modello_.scala));
-    mappe_.prepara(modello_);
-    mappe_.disegnaRete(modello_.rete, modello_.scala);
+    dimensionaMappe(QSizeF(modello_.dataset.AreaLavoroX * modello_.parametri.scala,
+                           modello_.dataset.AreaLavoroY * modello_.parametri.scala));
+    mappe_.prepara(render::dimensioneMappe(modello_.dataset, modello_.parametri.scala));
+    mappe_.disegnaRete(modello_.rete, modello_.parametri.scala);
     aggiornaMappe();
 }
 
@@ -340,9 +341,9 @@ void TMenuGEN::caricaTraiettorieCorvina(const QString& percorso)
 
 void TMenuGEN::concludiCaricamento(const EsitoLavoro& esito)
 {
-    setWindowTitle(kPrefissoTitoloDataset + QString::fromStdString(modello_.NomeDelFile));
+    setWindowTitle(kPrefissoTitoloDataset + QString::fromStdString(modello_.dataset.NomeDelFile));
     Lista_File_LST->clear();
-    for (const std::string& nome : modello_.Lista_File)
+    for (const std::string& nome : modello_.dataset.Lista_File)
         Lista_File_LST->addItem(QString::fromStdString(nome));
     barra->setValue(barra->maximum());
 
@@ -352,7 +353,7 @@ void TMenuGEN::concludiCaricamento(const EsitoLavoro& esito)
     } else {
         try {
             const double s = modello_.formato.toDouble(scala_TXT->text().toStdString());
-            const QSizeF dimensione(modello_.AreaLavoroX * s, modello_.AreaLavoroY * s);
+            const QSizeF dimensione(modello_.dataset.AreaLavoroX * s, modello_.dataset.AreaLavoroY * s);
             Disegno_IMG->impostaDimensione(dimensione);
             Mappa_IMG->impostaDimensione(dimensione);
             if (!esito.caricamento.avvisoIntervallo.empty())

@@ -37,7 +37,7 @@ QString TMenuGEN::scegliFileDaSalvare(const QString& schema, const QString& filt
 {
     DialogoSalva.imposta(schema, filtro);
     DialogoSalva.nomeProposto =
-        QString::fromStdString(modello_.NomeDelFile) + parte + TempoDistrazione_TXT->text();
+        QString::fromStdString(modello_.dataset.NomeDelFile) + parte + TempoDistrazione_TXT->text();
     return sceltaFile(DialogoSalva);
 }
 
@@ -104,7 +104,7 @@ void TMenuGEN::SalvaTabellaCollisioniSingole_MENClick()
     // The bar moves and the window answers while the lines are built; nothing may change the table
     // meanwhile.
     impostaOccupato(true);
-    const std::vector<core::RigaTabella>& tabella = modello_.tabella;
+    const std::vector<core::RigaTabella>& tabella = modello_.risultati.tabella;
     barra->setRange(0, static_cast<int>(std::min<std::size_t>(tabella.size(), INT_MAX)));
     barra->setValue(0);
     std::vector<std::string> righe = core::righeTabella({});

@@ -27,9 +27,10 @@ void OspiteFinestra::inoltra(std::function<void()> azione) const
 void OspiteFinestra::preparaMappe(const core::Modello& modello)
 {
     controllaInterruzione();
-    mappe_.prepara(modello);
+    mappe_.prepara(render::dimensioneMappe(modello.dataset, modello.parametri.scala));
     if (avvisi_.mappePreparate) {
-        const QSizeF dimensione(modello.AreaLavoroX * modello.scala, modello.AreaLavoroY * modello.scala);
+        const QSizeF dimensione(modello.dataset.AreaLavoroX * modello.parametri.scala,
+                                modello.dataset.AreaLavoroY * modello.parametri.scala);
         inoltra([f = avvisi_.mappePreparate, dimensione] { f(dimensione); });
     }
 }
@@ -38,32 +39,34 @@ void OspiteFinestra::datasetCaricato(const core::Modello& modello, const core::E
 {
     controllaInterruzione();
     if (avvisi_.datasetCaricato)
-        inoltra([f = avvisi_.datasetCaricato, nome = QString::fromStdString(modello.NomeDelFile),
+        inoltra([f = avvisi_.datasetCaricato, nome = QString::fromStdString(modello.dataset.NomeDelFile),
                  avviso = QString::fromStdString(esito.avvisoIntervallo)] { f(nome, avviso); });
 }
 
 void OspiteFinestra::disegnaRete(const core::Modello& modello)
 {
-    mappe_.disegnaRete(modello);
+    // A run reads its settings once, at this reset: the dots of the run use this style.
+    stile_ = render::stileMappe(modello);
+    mappe_.disegnaRete(modello.rete, modello.parametri.scala);
 }
 
-void OspiteFinestra::puntoCollisione(const core::Modello& modello, core::TPointF centro, double energia,
+void OspiteFinestra::puntoCollisione(const core::Modello&, core::TPointF centro, double energia,
                                      core::Direzione d)
 {
-    mappe_.punto(modello, centro, energia, d);
+    mappe_.punto(stile_, centro, energia, d);
 }
 
-void OspiteFinestra::rapportoCompletato(const core::Modello& modello)
+void OspiteFinestra::risultatiPronti(const core::Modello& modello)
 {
-    mappe_.disegnaLegende(modello);
+    mappe_.disegnaLegende(render::stileMappe(modello));
     if (avvisi_.legendeDisegnate)
-        inoltra([f = avvisi_.legendeDisegnate, scala = modello.scala] { f(scala); });
+        inoltra([f = avvisi_.legendeDisegnate, scala = modello.parametri.scala] { f(scala); });
 }
 
-void OspiteFinestra::salvaMappe(const core::Modello& modello, const std::filesystem::path& cartella,
-                                const std::string& suffisso)
+void OspiteFinestra::risultatiSalvati(const core::Modello& modello, const std::filesystem::path& cartella,
+                                      const std::string& suffisso)
 {
-    mappe_.salva(modello, cartella, suffisso);
+    mappe_.salva(render::stileMappe(modello), cartella, suffisso);
 }
 
 void OspiteFinestra::segnaleCompletamento()

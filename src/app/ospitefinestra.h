@@ -41,9 +41,9 @@ public:
     void disegnaRete(const core::Modello& modello) override;
     void puntoCollisione(const core::Modello& modello, core::TPointF centro, double energia,
                          core::Direzione d) override;
-    void rapportoCompletato(const core::Modello& modello) override;
-    void salvaMappe(const core::Modello& modello, const std::filesystem::path& cartella,
-                    const std::string& suffisso) override;
+    void risultatiPronti(const core::Modello& modello) override;
+    void risultatiSalvati(const core::Modello& modello, const std::filesystem::path& cartella,
+                          const std::string& suffisso) override;
     void segnaleCompletamento() override;
 
 private:
@@ -53,5 +53,6 @@ private:
     QPointer<QObject> contesto_;
     render::MappeCollisioni& mappe_;
     Avvisi avvisi_;
+    render::StileMappe stile_;
     std::atomic<bool> interrotto_{false};
 };

@@ -5,6 +5,7 @@
 #include "core/io/caricacorvina.h"
 #include "core/io/caricaostacoli.h"
 #include "core/support/error.h"
+#include "render/mappecollisioni.h"
 #include "render/mappedifferite.h"
 
 #include <algorithm>
@@ -106,35 +107,40 @@ public:
     /// only when saved (a dataset read while analysed has its working area only at the end).
     void preparaMappe(const core::Modello& modello) override
     {
-        mappeInAttesa_ = modello.dtFile == 0.0; // no dataset read yet
+        mappeInAttesa_ = modello.dataset.dtFile == 0.0; // no dataset read yet
         if (!mappeInAttesa_)
-            mappe_.prepara(modello);
+            mappe_.prepara(render::dimensioneMappe(modello.dataset, modello.parametri.scala));
     }
     void datasetCaricato(const core::Modello& modello, const core::EsitoCaricamento&) override
     {
         if (mappeInAttesa_) {
-            mappe_.prepara(modello);
+            mappe_.prepara(render::dimensioneMappe(modello.dataset, modello.parametri.scala));
             mappeInAttesa_ = false;
         }
     }
-    void disegnaRete(const core::Modello& modello) override { mappe_.disegnaRete(modello); }
-    void puntoCollisione(const core::Modello& modello, core::TPointF centro, double energia,
+    void disegnaRete(const core::Modello& modello) override
+    {
+        // A run reads its settings once, at this reset: the dots of the run use this style.
+        stile_ = render::stileMappe(modello);
+        mappe_.disegnaRete(modello.rete, modello.parametri.scala);
+    }
+    void puntoCollisione(const core::Modello&, core::TPointF centro, double energia,
                          core::Direzione d) override
     {
-        mappe_.punto(modello, centro, energia, d);
+        mappe_.punto(stile_, centro, energia, d);
     }
-    void rapportoCompletato(const core::Modello& modello) override { mappe_.disegnaLegende(modello); }
-    void salvaMappe(const core::Modello& modello, const fs::path& cartella,
-                    const std::string& suffisso) override
+    void risultatiPronti(const core::Modello& modello) override
     {
-        mappe_.salva(modello, cartella, suffisso);
+        mappe_.disegnaLegende(render::stileMappe(modello));
     }
-
-    void rapportoSalvato(const core::Modello& modello, const fs::path&) override
+    /// Prints the console report, then paints and writes the pictures.
+    void risultatiSalvati(const core::Modello& modello, const fs::path& cartella,
+                          const std::string& suffisso) override
     {
-        for (const auto& riga : modello.console)
+        for (const auto& riga : modello.risultati.console)
             out_ << riga << '\n';
         out_.flush();
+        mappe_.salva(render::stileMappe(modello), cartella, suffisso);
     }
 
 private:
@@ -143,6 +149,7 @@ private:
     bool tempi_;
     std::map<std::string, double> totali_;
     render::MappeDifferite mappe_;
+    render::StileMappe stile_;
     bool mappeInAttesa_ = false;
 };
 
@@ -268,10 +275,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         const std::vector<fs::path> files = fileDaAnalizzare(opzioni.percorsi);
         const auto inizioComando = std::chrono::steady_clock::now();
         core::Modello modello;
-        core::impostaScalaPredefinita(modello);
+        modello.legenda = core::scalaPredefinita();
         modello.impostazioni = opzioni.impostazioni;
-        modello.motore = opzioni.motore == "reference" ? core::Motore::Riferimento : core::Motore::Veloce;
-        modello.TipoFileinput = "CORVINA";
+        modello.parametri.motore =
+            opzioni.motore == "reference" ? core::Motore::Riferimento : core::Motore::Veloce;
+        modello.dataset.TipoFileinput = core::FormatoTraiettorie::Corvina;
         // Numbers typed on the command line follow the files' decimal comma.
         modello.formato.setDecimalSeparator(',');
         for (const auto* testo : {&opzioni.impostazioni.TempoDistrazione, &opzioni.impostazioni.scala,

@@ -3,8 +3,7 @@
 #include "render/colors.h"
 
 #include "core/analysis/scalalegenda.h"
-#include "core/model/modello.h"
-
+#include "render/mappecollisioni.h"
 #include <QFont>
 #include <QPainter>
 
@@ -133,9 +132,9 @@ QImage legendaEnergie(double scala, const std::vector<double>& ScalaEnergie,
                    etichetteLegendaEnergie(ScalaEnergie, formato), 280);
 }
 
-QImage legendaEnergie(const core::Modello& modello)
+QImage legendaEnergie(const StileMappe& stile)
 {
-    return legendaEnergie(modello.scala, modello.ScalaEnergie, modello.formato);
+    return legendaEnergie(stile.scala, stile.legenda.ScalaEnergie, stile.formato);
 }
 
 QImage legendaDirezioni(double scala, const std::string& angolo)
@@ -144,9 +143,9 @@ QImage legendaDirezioni(double scala, const std::string& angolo)
                    etichetteLegendaDirezioni(angolo), 200);
 }
 
-QImage legendaDirezioni(const core::Modello& modello)
+QImage legendaDirezioni(const StileMappe& stile)
 {
-    return legendaDirezioni(modello.scala, modello.impostazioni.Angolo);
+    return legendaDirezioni(stile.scala, stile.angolo);
 }
 
 } // namespace render

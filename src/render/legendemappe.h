@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace core {
-struct Modello;
-}
-
 namespace render {
+
+struct StileMappe;
 
 /// Titles of the two legends of the collision maps.
 inline constexpr const char* TitoloLegendaEnergie = "Energy color gradient";
@@ -35,13 +33,13 @@ QStringList etichetteLegendaDirezioni(const std::string& angolo);
 /// pixels or exceeds 32767.
 QImage legendaEnergie(double scala, const std::vector<double>& ScalaEnergie,
                       const core::NumberFormat& formato);
-/// The same from the model: its `scala`, `ScalaEnergie` and number format.
-QImage legendaEnergie(const core::Modello& modello);
+/// The same for a map style: its scale, thresholds and number format.
+QImage legendaEnergie(const StileMappe& stile);
 
 /// The distraction-type legend: 200 × 85 units of scala / 2 on opaque white, swatches orange,
 /// blue and green, the title and the labels of `etichetteLegendaDirezioni`.
 QImage legendaDirezioni(double scala, const std::string& angolo);
-/// The same from the model: its `scala` and the angle text of the settings.
-QImage legendaDirezioni(const core::Modello& modello);
+/// The same for a map style: its scale and angle text.
+QImage legendaDirezioni(const StileMappe& stile);
 
 } // namespace render

@@ -71,10 +71,22 @@ std::uint32_t coloreDirezione(core::Direzione d)
     return core::ColoreNeutroScala;
 }
 
-QSize dimensioneMappe(const core::Modello& modello)
+StileMappe stileMappe(const core::Modello& modello)
 {
-    const int w = latoPixel(modello.AreaLavoroX, modello.scala);
-    const int h = latoPixel(modello.AreaLavoroY, modello.scala);
+    StileMappe s;
+    s.scala = modello.parametri.scala;
+    s.energia = modello.impostazioni.DisegnaCollisioniEnergia;
+    s.direzioni = modello.impostazioni.DisegnaCollisioniSbandamento;
+    s.legenda = modello.legenda;
+    s.angolo = modello.impostazioni.Angolo;
+    s.formato = modello.formato;
+    return s;
+}
+
+QSize dimensioneMappe(const core::Dataset& dataset, double scala)
+{
+    const int w = latoPixel(dataset.AreaLavoroX, scala);
+    const int h = latoPixel(dataset.AreaLavoroY, scala);
     return w > 0 && h > 0 ? QSize(w, h) : QSize(0, 0);
 }
 
@@ -96,11 +108,6 @@ void disegnaPunto(QImage& mappa, QPointF pixel, std::uint32_t colore)
     p.fillRect(QRect(x, y, 1, 1), argb(colore));
 }
 
-void MappeCollisioni::prepara(const core::Modello& modello)
-{
-    prepara(dimensioneMappe(modello));
-}
-
 void MappeCollisioni::prepara(QSize dimensione)
 {
     QImage vuota;
@@ -116,11 +123,6 @@ void MappeCollisioni::prepara(QSize dimensione)
     cambiato();
 }
 
-void MappeCollisioni::disegnaRete(const core::Modello& modello)
-{
-    disegnaRete(modello.rete, modello.scala);
-}
-
 void MappeCollisioni::disegnaRete(const core::Rete& rete, double scala)
 {
     if (rete.Ostacoli.empty() && rete.Archi.empty())
@@ -133,45 +135,41 @@ void MappeCollisioni::disegnaRete(const core::Rete& rete, double scala)
     cambiato();
 }
 
-bool puntoMappe(const core::Modello& modello, core::TPointF centro, double energia, core::Direzione d,
+bool puntoMappe(const StileMappe& stile, core::TPointF centro, double energia, core::Direzione d,
                 PuntoMappe& out)
 {
-    const auto& imp = modello.impostazioni;
-    if (!imp.DisegnaCollisioniSbandamento && !imp.DisegnaCollisioniEnergia)
+    if (!stile.direzioni && !stile.energia)
         return false;
-    out.pixel = pixelDaMetri(centro, modello.scala);
-    out.coloreEnergia = imp.DisegnaCollisioniEnergia
-                            ? core::ColoreDaScala(energia, modello.ScalaEnergie, modello.ScalaColori)
-                            : 0;
+    out.pixel = pixelDaMetri(centro, stile.scala);
+    out.coloreEnergia =
+        stile.energia ? core::ColoreDaScala(energia, stile.legenda.ScalaEnergie, stile.legenda.ScalaColori)
+                      : 0;
     out.coloreDirezione = coloreDirezione(d);
     return true;
 }
 
-void MappeCollisioni::punto(const core::Modello& modello, core::TPointF centro, double energia,
-                            core::Direzione d)
+void MappeCollisioni::punto(const StileMappe& stile, core::TPointF centro, double energia, core::Direzione d)
 {
     PuntoMappe p;
-    if (!puntoMappe(modello, centro, energia, d, p))
+    if (!puntoMappe(stile, centro, energia, d, p))
         return;
-    const auto& imp = modello.impostazioni;
     std::lock_guard lock(mutex_);
-    if (imp.DisegnaCollisioniSbandamento)
+    if (stile.direzioni)
         disegnaPunto(direzioni_, p.pixel, p.coloreDirezione);
-    if (imp.DisegnaCollisioniEnergia)
+    if (stile.energia)
         disegnaPunto(energia_, p.pixel, p.coloreEnergia);
     cambiato();
 }
 
-void MappeCollisioni::disegnaLegende(const core::Modello& modello)
+void MappeCollisioni::disegnaLegende(const StileMappe& stile)
 {
-    const auto& imp = modello.impostazioni;
     // Drawn outside the lock: text layout is the slow part and touches no shared picture.
-    QImage direzioni = imp.DisegnaCollisioniSbandamento ? legendaDirezioni(modello) : QImage();
-    QImage energie = imp.DisegnaCollisioniEnergia ? legendaEnergie(modello) : QImage();
+    QImage direzioni = stile.direzioni ? legendaDirezioni(stile) : QImage();
+    QImage energie = stile.energia ? legendaEnergie(stile) : QImage();
     std::lock_guard lock(mutex_);
-    if (imp.DisegnaCollisioniSbandamento)
+    if (stile.direzioni)
         legendaDirezioni_ = std::move(direzioni);
-    if (imp.DisegnaCollisioniEnergia)
+    if (stile.energia)
         legendaEnergie_ = std::move(energie);
     cambiato();
 }
@@ -192,11 +190,10 @@ void MappeCollisioni::salva(const std::filesystem::path& cartella, const std::st
         legDirezioni, legEnergie);
 }
 
-void MappeCollisioni::salva(const core::Modello& modello, const std::filesystem::path& cartella,
+void MappeCollisioni::salva(const StileMappe& stile, const std::filesystem::path& cartella,
                             const std::string& suffisso) const
 {
-    salva(cartella, suffisso, modello.impostazioni.DisegnaCollisioniSbandamento,
-          modello.impostazioni.DisegnaCollisioniEnergia);
+    salva(cartella, suffisso, stile.direzioni, stile.energia);
 }
 
 QImage MappeCollisioni::immagineEnergia() const

@@ -2,7 +2,8 @@
 
 #include "core/model/collisione.h"
 #include "core/model/ostacolo.h"
-
+#include "core/model/scalalegenda.h"
+#include "core/text/numberformat.h"
 #include <QImage>
 #include <QPointF>
 #include <QSize>
@@ -15,9 +16,9 @@
 #include <string>
 
 namespace core {
+struct Dataset;
 struct Modello;
-}
-
+} // namespace core
 namespace render {
 
 /// Dot colours of the direction map (ARGB): straight on orange, left blue, right dark green.
@@ -26,9 +27,24 @@ inline constexpr std::uint32_t ColoreSX = 0xFF0000FFu;
 inline constexpr std::uint32_t ColoreDX = 0xFF006400u;
 std::uint32_t coloreDirezione(core::Direzione d);
 
+/// What the collision maps and their legends are drawn with: the run's drawing scale, the two
+/// map switches, the legend scale, the angle text and the number format. Taken from the model
+/// once when a run starts; the settings do not change while it goes on.
+struct StileMappe {
+    double scala = 2.0;         ///< pixels per metre
+    bool energia = true;        ///< the energy map is drawn
+    bool direzioni = true;      ///< the direction map is drawn
+    core::ScalaLegenda legenda; ///< thresholds and colours of the energy map
+    std::string angolo = "15";  ///< the angle box's text, as the direction legend prints it
+    core::NumberFormat formato; ///< prints the energy legend's thresholds
+};
+
+/// The style of the model's settings, parameters and legend scale.
+StileMappe stileMappe(const core::Modello& modello);
+
 /// Pixel size of the collision maps: the working area (m) times `scala` (pixels per metre),
 /// each side rounded to the nearest integer, halves to even; 0 × 0 when there is no area.
-QSize dimensioneMappe(const core::Modello& modello);
+QSize dimensioneMappe(const core::Dataset& dataset, double scala);
 
 /// Sets the one pixel whose square holds `pixel` (x and y rounded down) to `colore` (ARGB),
 /// blended over what is there when the colour is not opaque. Outside the map: nothing.
@@ -41,8 +57,8 @@ struct PuntoMappe {
     std::uint32_t coloreDirezione = 0; ///< by the distraction direction
 };
 /// The dot of a collision at `centro` (m) of energy `energia` (J) in direction `d`, at the
-/// model's scale; false when the settings ask for neither map.
-bool puntoMappe(const core::Modello& modello, core::TPointF centro, double energia, core::Direzione d,
+/// style's scale; false when the style asks for neither map.
+bool puntoMappe(const StileMappe& stile, core::TPointF centro, double energia, core::Direzione d,
                 PuntoMappe& out);
 
 /// Writes `immagine` as a PNG file, replaced atomically. Throws core::Error naming the file when
@@ -68,24 +84,21 @@ void salvaImmagini(const std::filesystem::path& cartella, const std::string& suf
 /// reader.
 class MappeCollisioni {
 public:
-    /// The start of a new picture: both maps sized by `dimensioneMappe` and cleared to fully
-    /// transparent. The legends are left as they are.
-    void prepara(const core::Modello& modello);
+    /// The start of a new picture: both maps of the given size (see `dimensioneMappe`), cleared
+    /// to fully transparent. The legends are left as they are.
     void prepara(QSize dimensione);
 
-    /// Obstacles, then links, of the model's network onto both maps at the model's `scala`,
-    /// over what they show.
-    void disegnaRete(const core::Modello& modello);
-    /// The same for a given network and scale (the network loader paints with the scale box's text).
+    /// Obstacles, then links, of `rete` onto both maps at `scala` (pixels per metre), over what
+    /// they show.
     void disegnaRete(const core::Rete& rete, double scala);
 
     /// One counted collision at `centro` (m) of energy `energia` (J) in direction `d`: a dot of the
     /// direction's colour on the direction map and a dot coloured by the legend scale on the
-    /// energy map, each when the settings ask for that map. The pixel is `centro` × `scala`.
-    void punto(const core::Modello& modello, core::TPointF centro, double energia, core::Direzione d);
+    /// energy map, each when the style asks for that map. The pixel is `centro` × `scala`.
+    void punto(const StileMappe& stile, core::TPointF centro, double energia, core::Direzione d);
 
-    /// Redraws the direction legend and the energy legend, each when the settings ask for its map.
-    void disegnaLegende(const core::Modello& modello);
+    /// Redraws the direction legend and the energy legend, each when the style asks for its map.
+    void disegnaLegende(const StileMappe& stile);
 
     /// Writes into `cartella` the direction map and its legend (`direzioni`) and the energy map
     /// and its legend (`energie`), named by `core::NomiUscita` with `suffisso`. Each file is
@@ -93,8 +106,8 @@ public:
     /// cannot be written; the files written before it stay.
     void salva(const std::filesystem::path& cartella, const std::string& suffisso, bool direzioni,
                bool energie) const;
-    /// The same with the two map switches of the model's settings.
-    void salva(const core::Modello& modello, const std::filesystem::path& cartella,
+    /// The same with the two map switches of the style.
+    void salva(const StileMappe& stile, const std::filesystem::path& cartella,
                const std::string& suffisso) const;
 
     QImage immagineEnergia() const;

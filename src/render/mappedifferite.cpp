@@ -4,38 +4,29 @@
 #include "render/mappecollisioni.h"
 #include "render/pittorirete.h"
 
-#include "core/model/modello.h"
-
 namespace render {
 
-void MappeDifferite::prepara(const core::Modello& modello)
-{
-    dimensione_ = dimensioneMappe(modello);
-}
-
-void MappeDifferite::disegnaRete(const core::Modello& modello)
+void MappeDifferite::disegnaRete(const core::Rete& rete, double scala)
 {
     punti_.clear();
-    rete_ = &modello.rete;
-    scalaRete_ = modello.scala;
+    rete_ = &rete;
+    scalaRete_ = scala;
 }
 
-void MappeDifferite::punto(const core::Modello& modello, core::TPointF centro, double energia,
-                           core::Direzione d)
+void MappeDifferite::punto(const StileMappe& stile, core::TPointF centro, double energia, core::Direzione d)
 {
     PuntoMappe p;
-    if (puntoMappe(modello, centro, energia, d, p))
+    if (puntoMappe(stile, centro, energia, d, p))
         punti_.push_back({static_cast<float>(p.pixel.x()), static_cast<float>(p.pixel.y()), p.coloreEnergia,
                           p.coloreDirezione});
 }
 
-void MappeDifferite::disegnaLegende(const core::Modello& modello)
+void MappeDifferite::disegnaLegende(const StileMappe& stile)
 {
-    const auto& imp = modello.impostazioni;
-    if (imp.DisegnaCollisioniSbandamento)
-        legendaDirezioni_ = legendaDirezioni(modello);
-    if (imp.DisegnaCollisioniEnergia)
-        legendaEnergie_ = legendaEnergie(modello);
+    if (stile.direzioni)
+        legendaDirezioni_ = legendaDirezioni(stile);
+    if (stile.energia)
+        legendaEnergie_ = legendaEnergie(stile);
 }
 
 QImage MappeDifferite::dipingi(bool direzioni) const
@@ -55,13 +46,12 @@ QImage MappeDifferite::dipingi(bool direzioni) const
     return mappa;
 }
 
-void MappeDifferite::salva(const core::Modello& modello, const std::filesystem::path& cartella,
+void MappeDifferite::salva(const StileMappe& stile, const std::filesystem::path& cartella,
                            const std::string& suffisso) const
 {
     // One map at a time: the second is painted once the first is written and gone.
-    const auto& imp = modello.impostazioni;
     salvaImmagini(
-        cartella, suffisso, imp.DisegnaCollisioniSbandamento, imp.DisegnaCollisioniEnergia,
+        cartella, suffisso, stile.direzioni, stile.energia,
         [this](bool direzioni) { return dipingi(direzioni); }, legendaDirezioni_, legendaEnergie_);
 }
 

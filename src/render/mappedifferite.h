@@ -11,11 +11,9 @@
 #include <filesystem>
 #include <string>
 
-namespace core {
-struct Modello;
-}
-
 namespace render {
+
+struct StileMappe;
 
 /// The collision maps of a run drawn only when they are saved: the dots are kept as a short
 /// list (16 bytes each) and painted, in the order they came, onto one map at a time, which
@@ -23,17 +21,17 @@ namespace render {
 /// show nothing while they work (the batch command); the map size may be given after the dots.
 class MappeDifferite {
 public:
-    /// The size of the maps, from the model's working area and scale. Keeps what was drawn.
-    void prepara(const core::Modello& modello);
-    /// The start of a new picture: the dots so far are dropped; the model's network will lie
-    /// under the new ones.
-    void disegnaRete(const core::Modello& modello);
+    /// The size of the maps (see `dimensioneMappe`). Keeps what was drawn.
+    void prepara(QSize dimensione) { dimensione_ = dimensione; }
+    /// The start of a new picture: the dots so far are dropped; `rete`, which must outlive the
+    /// painting, will lie under the new ones at `scala` (pixels per metre).
+    void disegnaRete(const core::Rete& rete, double scala);
     /// One counted collision, as `MappeCollisioni::punto`.
-    void punto(const core::Modello& modello, core::TPointF centro, double energia, core::Direzione d);
+    void punto(const StileMappe& stile, core::TPointF centro, double energia, core::Direzione d);
     /// Draws the legends, as `MappeCollisioni::disegnaLegende`.
-    void disegnaLegende(const core::Modello& modello);
-    /// Paints and writes the pictures the model's settings ask for, as `MappeCollisioni::salva`.
-    void salva(const core::Modello& modello, const std::filesystem::path& cartella,
+    void disegnaLegende(const StileMappe& stile);
+    /// Paints and writes the pictures the style asks for, as `MappeCollisioni::salva`.
+    void salva(const StileMappe& stile, const std::filesystem::path& cartella,
                const std::string& suffisso) const;
 
     /// The direction map or the energy map as `salva` paints it.

@@ -223,12 +223,12 @@ void TestAnalisi::singleRunShowsReportTableMapsAndLegends()
 
     // Both maps at the working area x scale 2, the dots where car 1's front meets car 2's back at
     // x = 30 m, between y = 8 m and y = 10 m: orange (straight on) and yellow (25000 J).
-    const QSize dimensione(qRound(b.m.AreaLavoroX * 2), qRound(b.m.AreaLavoroY * 2));
+    const QSize dimensione(qRound(b.m.dataset.AreaLavoroX * 2), qRound(b.m.dataset.AreaLavoroY * 2));
     auto* energia = b.trova<MapView>("Disegno_IMG");
     auto* direzioni = b.trova<MapView>("Sbandamenti_IMG");
     QCOMPARE(energia->immagine().size(), dimensione);
     QCOMPARE(direzioni->immagine().size(), dimensione);
-    QCOMPARE(direzioni->dimensione(), QSizeF(b.m.AreaLavoroX * 2, b.m.AreaLavoroY * 2));
+    QCOMPARE(direzioni->dimensione(), QSizeF(b.m.dataset.AreaLavoroX * 2, b.m.dataset.AreaLavoroY * 2));
     const auto puntiEnergia = puntiDisegnati(energia->immagine());
     const auto puntiDirezioni = puntiDisegnati(direzioni->immagine());
     QVERIFY(!puntiEnergia.isEmpty());
@@ -433,7 +433,7 @@ void TestAnalisi::networkIsPaintedOnBothMaps()
     QVERIFY2(b.messaggi.isEmpty(), qPrintable(b.messaggi.join(u'\n')));
     QCOMPARE(b.w.DialogoApri.schema, u"*.txt"_s);
     QCOMPARE(b.m.rete.Ostacoli.size(), std::size_t(1));
-    const QSizeF attesa(b.m.AreaLavoroX * 2, b.m.AreaLavoroY * 2);
+    const QSizeF attesa(b.m.dataset.AreaLavoroX * 2, b.m.dataset.AreaLavoroY * 2);
     for (const char* nome : {"Disegno_IMG", "Sbandamenti_IMG"}) {
         auto* mappa = b.trova<MapView>(nome);
         QCOMPARE(mappa->dimensione(), attesa);
@@ -477,18 +477,18 @@ void TestAnalisi::legendScaleDialog()
     QCOMPARE(d->UniformaSoglie_BTN->text(), u"Uniform thresholds"_s);
     const std::vector<std::string> standard = {"2100",  "4000",   "10000",  "20000", "40000",
                                                "70000", "100000", "250000", "500000"};
-    b.m.ScalaEnergie[0] = 2100.5;
+    b.m.legenda.ScalaEnergie[0] = 2100.5;
     d->CaricaValoriAttuali();
     QCOMPARE(d->celle()[0], std::string("2100,5"));
     d->ValoriStandard_BTNClick();
     QCOMPARE(d->celle(), standard);
-    QCOMPARE(b.m.ScalaEnergie[0], 2100.5);
+    QCOMPARE(b.m.legenda.ScalaEnergie[0], 2100.5);
 
     // Before any collision: the message, the grid unchanged.
     d->UniformaSoglie_BTNClick();
     QCOMPARE(b.messaggi, QStringList{QString::fromUtf8(core::MessaggioNessunaAnalisi)});
     QCOMPARE(d->celle(), standard);
-    b.m.EnergiaMassimaDiCollisioneRilevata = 950;
+    b.m.risultati.EnergiaMassimaDiCollisioneRilevata = 950;
     d->UniformaSoglie_BTNClick();
     QCOMPARE(d->celle(),
              std::vector<std::string>({"50", "100", "150", "200", "250", "300", "350", "400", "450"}));
@@ -500,12 +500,13 @@ void TestAnalisi::legendScaleDialog()
     QVERIFY(d->isVisible());
     QCOMPARE(b.messaggi.size(), 2);
     QVERIFY(!b.messaggi[1].isEmpty());
-    QCOMPARE(b.m.ScalaEnergie, std::vector<double>({1, 2.5, 3, 20000, 40000, 70000, 100000, 250000, 500000}));
+    QCOMPARE(b.m.legenda.ScalaEnergie,
+             std::vector<double>({1, 2.5, 3, 20000, 40000, 70000, 100000, 250000, 500000}));
     d->Soglie_TAB->item(3, 0)->setText(u"4"_s);
     d->ImpostaSoglie_BTNClick();
     QVERIFY(!d->isVisible());
     QCOMPARE(d->result(), int(QDialog::Accepted));
-    QCOMPARE(b.m.ScalaEnergie, std::vector<double>({1, 2.5, 3, 4, 5, 6, 7, 8, 9}));
+    QCOMPARE(b.m.legenda.ScalaEnergie, std::vector<double>({1, 2.5, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 void TestAnalisi::legendScaleCommandIsModal()
@@ -527,8 +528,8 @@ void TestAnalisi::legendScaleCommandIsModal()
     b.w.CambiaScalaLegenda_MENClick();
     QVERIFY(modale);
     QCOMPARE(primaCella, std::string("2100"));
-    QCOMPARE(b.m.ScalaEnergie[0], 1000.0);
-    QCOMPARE(b.m.ScalaEnergie[1], 4000.0);
+    QCOMPARE(b.m.legenda.ScalaEnergie[0], 1000.0);
+    QCOMPARE(b.m.legenda.ScalaEnergie[1], 4000.0);
 }
 
 void TestAnalisi::savingCommands()

@@ -129,9 +129,9 @@ void TestMainWindow::startUp()
     QCOMPARE(create, attese);
 
     const std::vector<double> soglie = {2100, 4000, 10000, 20000, 40000, 70000, 100000, 250000, 500000};
-    QCOMPARE(b.app.modello().ScalaEnergie, soglie);
-    QCOMPARE(b.app.modello().ScalaColori.size(), std::size_t(10));
-    QCOMPARE(b.app.modello().ScalaColori.front(), 0xFF006400u);
+    QCOMPARE(b.app.modello().legenda.ScalaEnergie, soglie);
+    QCOMPARE(b.app.modello().legenda.ScalaColori.size(), std::size_t(10));
+    QCOMPARE(b.app.modello().legenda.ScalaColori.front(), 0xFF006400u);
     QVERIFY(!b.app.modello().AnalisiMultipla);
 
     auto* tabella = b.trova<QTableView>("Tabella_TXT");
@@ -303,15 +303,17 @@ void TestMainWindow::cancelledOpenCommands_data()
     QTest::addColumn<QString>("schemaMostrato");
     QTest::addColumn<QString>("schemaDopo");
     QTest::addColumn<QString>("filtroDopo");
+    QTest::addColumn<QString>("prima");
     QTest::addColumn<QString>("tipo");
     QTest::addColumn<bool>("multipla");
     QTest::newRow("corvina") << u"CaricaTraiettorie_CORVINA_MENClick"_s << u"*.txt"_s << u"*.txt"_s
-                             << u"File di testo con le traiettorie|*.txt"_s << u"CORVINA"_s << false;
+                             << u"File di testo con le traiettorie|*.txt"_s << u"SSAM"_s << u"CORVINA"_s
+                             << false;
     // The network command restores the pattern only; it leaves the input type and the run mode alone.
     QTest::newRow("network") << u"Carica_Ostacoli_MENClick"_s << u"*.ost"_s << u"*.txt"_s
-                             << u"File di testo con gli ostacoli|*.ost"_s << u"prima"_s << true;
+                             << u"File di testo con gli ostacoli|*.ost"_s << u"SSAM"_s << u"SSAM"_s << true;
     QTest::newRow("ssam") << u"CaricaTraiettorie_SSAM_MENClick"_s << u"*.csv"_s << u"*.csv"_s
-                          << u"File SSAM con le traiettorie|*.csv"_s << u"SSAM"_s << false;
+                          << u"File SSAM con le traiettorie|*.csv"_s << u"CORVINA"_s << u"SSAM"_s << false;
 }
 
 void TestMainWindow::cancelledOpenCommands()
@@ -320,10 +322,11 @@ void TestMainWindow::cancelledOpenCommands()
     QFETCH(QString, schemaMostrato);
     QFETCH(QString, schemaDopo);
     QFETCH(QString, filtroDopo);
+    QFETCH(QString, prima);
     QFETCH(QString, tipo);
     QFETCH(bool, multipla);
     Banco b;
-    b.app.modello().TipoFileinput = "prima";
+    b.app.modello().dataset.TipoFileinput = *core::formatoDaNome(prima.toStdString());
     b.app.modello().AnalisiMultipla = true;
 
     QVERIFY(QMetaObject::invokeMethod(&b.w, gestore.toUtf8().constData()));
@@ -333,7 +336,7 @@ void TestMainWindow::cancelledOpenCommands()
     QCOMPARE(b.dialoghiMostrati[0].filtro, filtroDopo);
     QCOMPARE(b.w.DialogoApri.schema, schemaDopo);
     QCOMPARE(b.w.DialogoApri.filtro, filtroDopo);
-    QCOMPARE(QString::fromStdString(b.app.modello().TipoFileinput), tipo);
+    QCOMPARE(QString::fromUtf8(core::nomeFormato(b.app.modello().dataset.TipoFileinput)), tipo);
     QCOMPARE(b.app.modello().AnalisiMultipla, multipla);
     QVERIFY(b.messaggi.isEmpty());
     QCOMPARE(b.w.windowTitle(), TMenuGEN::kTitoloIniziale);
@@ -383,10 +386,10 @@ void TestMainWindow::openCorvinaSample()
     QCOMPARE(voci(b.trova<QListWidget>("Lista_File_LST")),
              QDir(cartella).entryList({u"*.txt"_s}, QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name));
     const core::Modello& m = b.app.modello();
-    QCOMPARE(m.TipoFileinput, std::string("CORVINA"));
-    QVERIFY(m.traiettorie.size() > 1);
-    QVERIFY(m.AreaLavoroX > 10 && m.AreaLavoroY > 20);
-    const QSizeF attesa(m.AreaLavoroX * 3, m.AreaLavoroY * 3);
+    QVERIFY(m.dataset.TipoFileinput == core::FormatoTraiettorie::Corvina);
+    QVERIFY(m.dataset.traiettorie.size() > 1);
+    QVERIFY(m.dataset.AreaLavoroX > 10 && m.dataset.AreaLavoroY > 20);
+    const QSizeF attesa(m.dataset.AreaLavoroX * 3, m.dataset.AreaLavoroY * 3);
     for (const char* nome : {"Disegno_IMG", "Mappa_IMG"}) {
         auto* mappa = b.trova<MapView>(QString::fromUtf8(nome));
         QCOMPARE(mappa->dimensione(), attesa);

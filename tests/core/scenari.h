@@ -76,7 +76,7 @@ inline void costruisci(const Scenario& sc, core::Modello& m)
             mb.velocita = 0.0;
         mobili.push_back(mb);
     }
-    auto& tr = m.traiettorie;
+    auto& tr = m.dataset.traiettorie;
     tr.clear();
     for (int i = 0; i < sc.istanti; ++i) {
         const double t = i * sc.dt;

@@ -70,7 +70,7 @@ public:
     {
         punti.push_back({c, e, d});
     }
-    void rapportoCompletato(const core::Modello&) override { ++rapporti; }
+    void risultatiPronti(const core::Modello&) override { ++rapporti; }
     int reti = 0, rapporti = 0;
     std::vector<Punto> punti;
 };
@@ -79,8 +79,8 @@ struct ModelloProva : core::Modello {
     ModelloProva()
     {
         formato.setDecimalSeparator(',');
-        NomeDelFile = "prova";
-        Lista_File = {"prova.txt"};
+        dataset.NomeDelFile = "prova";
+        dataset.Lista_File = {"prova.txt"};
         impostazioni.NonMostrareLaTabella = false;
     }
 };
@@ -93,13 +93,13 @@ bool contiene(const std::vector<std::string>& righe, const std::string& riga)
 TEST(Analisi, CarFollowingAnother)
 {
     ModelloProva m;
-    costruisci(m.traiettorie, accodamento(0, 4));
+    costruisci(m.dataset.traiettorie, accodamento(0, 4));
     OspiteRegistro ospite;
     core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
 
     // T = 2, 3, 4 examine car 1; each distraction reaches car 2 at t = 3 s.
-    ASSERT_EQ(m.tabella.size(), 3u);
-    const core::RigaTabella& r = m.tabella[0];
+    ASSERT_EQ(m.risultati.tabella.size(), 3u);
+    const core::RigaTabella& r = m.risultati.tabella[0];
     EXPECT_EQ(r[0], "0,5");
     EXPECT_EQ(r[1], "1");
     EXPECT_EQ(r[2], "36");
@@ -117,9 +117,9 @@ TEST(Analisi, CarFollowingAnother)
     EXPECT_EQ(r[33], "12500");
     for (int c : {10, 11, 12, 13, 14, 15, 16, 17, 23, 24, 26, 27, 30, 31, 34, 35, 36, 37})
         EXPECT_EQ(r[static_cast<std::size_t>(c)], "") << "column " << c;
-    EXPECT_EQ(m.tabella[2][22], "1,5");
+    EXPECT_EQ(m.risultati.tabella[2][22], "1,5");
 
-    const auto& c = m.console;
+    const auto& c = m.risultati.console;
     EXPECT_TRUE(contiene(c, "Angolo   0\xC2\xB0:\t25000,0000\t25000,00\t25000,00\t0,000\t0,000\t75000,000"));
     EXPECT_TRUE(contiene(c, "Angolo   0\xC2\xB0:\t1,5000\t2,000\t2,500\t0,250\t0,500\t6,000"));
     // Pairs: instants 2..5 (K = 6 steps, 12 instants), 2 + 2 + 2 + 1 vehicles.
@@ -137,7 +137,7 @@ TEST(Analisi, CarFollowingAnother)
     EXPECT_EQ(ospite.punti[0].energia, 25000.0);
     EXPECT_EQ(ospite.reti, 1);
     EXPECT_EQ(ospite.rapporti, 1);
-    EXPECT_EQ(m.EnergiaMassimaDiCollisioneRilevata, 25000.0);
+    EXPECT_EQ(m.risultati.EnergiaMassimaDiCollisioneRilevata, 25000.0);
 }
 
 TEST(Analisi, AdmissionNeedsTheVehicleTwoInstantsBefore)
@@ -153,10 +153,10 @@ TEST(Analisi, AdmissionNeedsTheVehicleTwoInstantsBefore)
     for (const auto& caso : casi) {
         SCOPED_TRACE(caso.primo);
         ModelloProva m;
-        costruisci(m.traiettorie, accodamento(caso.primo, caso.ultimo));
+        costruisci(m.dataset.traiettorie, accodamento(caso.primo, caso.ultimo));
         OspiteRegistro ospite;
         core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
-        EXPECT_EQ(m.tabella.size(), caso.righe);
+        EXPECT_EQ(m.risultati.tabella.size(), caso.righe);
     }
 }
 
@@ -164,16 +164,16 @@ TEST(Analisi, EnergyThresholdIsStrictAndKeepsTableRows)
 {
     for (double soglia : {25000.0, 30000.0}) {
         ModelloProva m;
-        m.LimiteEnergiaMinima = soglia;
-        costruisci(m.traiettorie, accodamento(0, 4));
+        m.parametri.LimiteEnergiaMinima = soglia;
+        costruisci(m.dataset.traiettorie, accodamento(0, 4));
         OspiteRegistro ospite;
         core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
-        EXPECT_EQ(m.tabella.size(), 3u);
-        EXPECT_EQ(m.acc.CollFr, 0);
-        EXPECT_TRUE(m.acc.EnergFR.empty());
-        EXPECT_TRUE(m.acc.DiffVettVelocTot.empty());
+        EXPECT_EQ(m.risultati.tabella.size(), 3u);
+        EXPECT_EQ(m.risultati.acc.CollFr, 0);
+        EXPECT_TRUE(m.risultati.acc.EnergFR.empty());
+        EXPECT_TRUE(m.risultati.acc.DiffVettVelocTot.empty());
         EXPECT_TRUE(ospite.punti.empty());
-        EXPECT_TRUE(contiene(m.console, "Collisioni:\t0"));
+        EXPECT_TRUE(contiene(m.risultati.console, "Collisioni:\t0"));
     }
 }
 
@@ -181,27 +181,27 @@ TEST(Analisi, HiddenTableEndsEmpty)
 {
     ModelloProva m;
     m.impostazioni.NonMostrareLaTabella = true;
-    costruisci(m.traiettorie, accodamento(0, 4));
+    costruisci(m.dataset.traiettorie, accodamento(0, 4));
     OspiteRegistro ospite;
     core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
-    EXPECT_TRUE(m.tabella.empty());
-    EXPECT_EQ(m.acc.CollFr, 3);
+    EXPECT_TRUE(m.risultati.tabella.empty());
+    EXPECT_EQ(m.risultati.acc.CollFr, 3);
 }
 
 TEST(Analisi, TooFewInstantsForTheDistractionExaminesNothing)
 {
     ModelloProva m;
-    costruisci(m.traiettorie, accodamento(0, 4, 8)); // 8 < K + 3 = 9
+    costruisci(m.dataset.traiettorie, accodamento(0, 4, 8)); // 8 < K + 3 = 9
     OspiteRegistro ospite;
     core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
-    EXPECT_TRUE(contiene(m.console, "Collisioni:\t0"));
-    EXPECT_TRUE(contiene(m.console, "Coppie analizzate: \t\t0"));
+    EXPECT_TRUE(contiene(m.risultati.console, "Collisioni:\t0"));
+    EXPECT_TRUE(contiene(m.risultati.console, "Coppie analizzate: \t\t0"));
 }
 
 TEST(Analisi, FewerThanTwoInstantsIsRefused)
 {
     ModelloProva m;
-    costruisci(m.traiettorie, {{{"1", 0, 0, 0, 10}}});
+    costruisci(m.dataset.traiettorie, {{{"1", 0, 0, 0, 10}}});
     OspiteRegistro ospite;
     EXPECT_THROW(core::EseguiAnalisi(m, 0, ospite, core::silentFeedback()), core::Error);
 }
@@ -210,38 +210,38 @@ TEST(Analisi, ZeroTimeStepOfTheRunSkipsTheScanButWritesTheReport)
 {
     ModelloProva m;
     auto istanti = accodamento(0, 4);
-    costruisci(m.traiettorie, istanti);
+    costruisci(m.dataset.traiettorie, istanti);
     // Give the two middle instants the same time.
-    for (auto& v : m.traiettorie.istante(6))
+    for (auto& v : m.dataset.traiettorie.istante(6))
         v.istante = 2.5;
     OspiteRegistro ospite;
     core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
-    EXPECT_EQ(m.console.at(0).rfind("ATTENZIONE", 0), 0u);
-    EXPECT_TRUE(contiene(m.console, "Collisioni:\t0"));
-    EXPECT_TRUE(contiene(m.console, "Coppie analizzate: \t\t0"));
-    EXPECT_EQ(m.console.back(), "Traiettorie:\tprova");
+    EXPECT_EQ(m.risultati.console.at(0).rfind("ATTENZIONE", 0), 0u);
+    EXPECT_TRUE(contiene(m.risultati.console, "Collisioni:\t0"));
+    EXPECT_TRUE(contiene(m.risultati.console, "Coppie analizzate: \t\t0"));
+    EXPECT_EQ(m.risultati.console.back(), "Traiettorie:\tprova");
 }
 
 TEST(Analisi, CombinedRunAccumulatesAndReportsOnceAtTheLast)
 {
     ModelloProva m;
     m.AnalisiMultipla = true;
-    m.Lista_File = {"a.txt", "b.txt"};
+    m.dataset.Lista_File = {"a.txt", "b.txt"};
     OspiteRegistro ospite;
-    costruisci(m.traiettorie, accodamento(0, 4));
+    costruisci(m.dataset.traiettorie, accodamento(0, 4));
     core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
     // An intermediate dataset leaves only the closing lines.
-    EXPECT_EQ(m.console.size(), 4u);
-    costruisci(m.traiettorie, accodamento(0, 4));
+    EXPECT_EQ(m.risultati.console.size(), 4u);
+    costruisci(m.dataset.traiettorie, accodamento(0, 4));
     core::EseguiAnalisi(m, 1, ospite, core::silentFeedback());
-    EXPECT_EQ(m.acc.CollFr, 6);
+    EXPECT_EQ(m.risultati.acc.CollFr, 6);
     EXPECT_EQ(ospite.reti, 1);
     EXPECT_EQ(ospite.rapporti, 1);
-    EXPECT_TRUE(contiene(m.console, "Collisioni:\t3\t:\t\t%\t3,85"));
-    EXPECT_TRUE(contiene(m.console, "Coppie analizzate: \t\t78"));
+    EXPECT_TRUE(contiene(m.risultati.console, "Collisioni:\t3\t:\t\t%\t3,85"));
+    EXPECT_TRUE(contiene(m.risultati.console, "Coppie analizzate: \t\t78"));
     // The per-dataset total divides the sum of both datasets by two.
-    EXPECT_TRUE(
-        contiene(m.console, "Angolo   0\xC2\xB0:\t25000,0000\t25000,00\t25000,00\t0,000\t0,000\t75000,000"));
+    EXPECT_TRUE(contiene(m.risultati.console,
+                         "Angolo   0\xC2\xB0:\t25000,0000\t25000,00\t25000,00\t0,000\t0,000\t75000,000"));
 }
 
 class FermaDopo : public core::Feedback {
@@ -252,13 +252,13 @@ public:
 TEST(Analisi, StopEndsTheScanAfterTheCurrentEntry)
 {
     ModelloProva m;
-    costruisci(m.traiettorie, accodamento(0, 4));
+    costruisci(m.dataset.traiettorie, accodamento(0, 4));
     OspiteRegistro ospite;
     FermaDopo ferma;
     core::EseguiAnalisi(m, 0, ospite, ferma);
-    EXPECT_EQ(m.tabella.size(), 1u);
-    EXPECT_TRUE(contiene(m.console, "Collisioni:\t1\t:\t\t%\t4,17"));
-    EXPECT_EQ(m.console.back(), "Traiettorie:\tprova");
+    EXPECT_EQ(m.risultati.tabella.size(), 1u);
+    EXPECT_TRUE(contiene(m.risultati.console, "Collisioni:\t1\t:\t\t%\t4,17"));
+    EXPECT_EQ(m.risultati.console.back(), "Traiettorie:\tprova");
 }
 
 TEST(Analisi, CrossingAtAnIntersection)
@@ -271,12 +271,12 @@ TEST(Analisi, CrossingAtAnIntersection)
         istanti[k].push_back({"3", 30.0, -20.0 + 5.0 * k, 90.0, 36.0});
     }
     ModelloProva m;
-    costruisci(m.traiettorie, istanti);
+    costruisci(m.dataset.traiettorie, istanti);
     OspiteRegistro ospite;
     core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
-    ASSERT_FALSE(m.tabella.empty());
+    ASSERT_FALSE(m.risultati.tabella.empty());
     bool trovata = false;
-    for (const auto& r : m.tabella) {
+    for (const auto& r : m.risultati.tabella) {
         if (r[1] == "1" && r[5] == "3") {
             trovata = true;
             EXPECT_EQ(r[8], "90");

@@ -42,15 +42,15 @@ struct ModelloStrada : core::Modello {
     ModelloStrada()
     {
         formato.setDecimalSeparator(',');
-        NomeDelFile = "strada";
-        Lista_File = {"strada.txt"};
+        dataset.NomeDelFile = "strada";
+        dataset.Lista_File = {"strada.txt"};
         // Car 1 (1500 kg, 54 km/h) runs into a wide bollard at x = 40; car 2 (1000 kg, 36 km/h)
         // drives along a guard-rail 1 m to its left, which a veer to the left grazes at once.
         for (int k = 0; k < 12; ++k) {
-            traiettorie.nuovoIstante(kDt);
+            dataset.traiettorie.nuovoIstante(kDt);
             if (k <= 3)
-                aggiungi(traiettorie, "1", k, 7.5 * k, 10.0, 54.0, 1500.0);
-            aggiungi(traiettorie, "2", k, 5.0 * k, 30.0, 36.0, 1000.0);
+                aggiungi(dataset.traiettorie, "1", k, 7.5 * k, 10.0, 54.0, 1500.0);
+            aggiungi(dataset.traiettorie, "2", k, 5.0 * k, 30.0, 36.0, 1000.0);
         }
         rete.Ostacoli.push_back(ostacolo("rigido", 40.0, 7.0, 40.6, 11.0, 0.0));
         rete.Ostacoli.push_back(ostacolo("elastico", 0.0, 26.9, 200.0, 27.1, 0.0));
@@ -76,7 +76,7 @@ TEST(AnalisiOstacoli, PoleAndGuardRailInTheReport)
     ModelloStrada m;
     OspitePunti ospite;
     core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
-    const auto& c = m.console;
+    const auto& c = m.risultati.console;
 
     // Rigid: 1500 kg at 54 km/h stops dead, 168750 J, after 2 s (T = 2) and 1.5 s (T = 3).
     EXPECT_TRUE(contiene(c, "Rigidi :\t168750,0000\t168750,000\t168750,000\t0,000\t0,000\t337500,000"));
@@ -89,11 +89,11 @@ TEST(AnalisiOstacoli, PoleAndGuardRailInTheReport)
     EXPECT_EQ(c.at(c.size() - 7), "Collisioni con ostacoli");
 
     // Obstacle collisions reach the speed-vector and probability statistics, not the vehicle counts.
-    EXPECT_EQ(m.acc.DiffVettVelocTot.size(), 6u);
-    EXPECT_EQ(m.acc.ProbabilitaMorti_ConCinture.size(), 6u);
-    EXPECT_EQ(m.acc.CollFr + m.acc.CollSX + m.acc.CollDX, 0);
+    EXPECT_EQ(m.risultati.acc.DiffVettVelocTot.size(), 6u);
+    EXPECT_EQ(m.risultati.acc.ProbabilitaMorti_ConCinture.size(), 6u);
+    EXPECT_EQ(m.risultati.acc.CollFr + m.risultati.acc.CollSX + m.risultati.acc.CollDX, 0);
     EXPECT_TRUE(contiene(c, "Collisioni:\t0"));
-    EXPECT_TRUE(m.tabella.empty());
+    EXPECT_TRUE(m.risultati.tabella.empty());
     ASSERT_EQ(ospite.punti.size(), 6u);
     EXPECT_EQ(std::count_if(ospite.punti.begin(), ospite.punti.end(),
                             [](const auto& p) { return p.second == core::SX; }),
@@ -116,11 +116,11 @@ TEST(AnalisiOstacoli, ThresholdAndKindRules)
         SCOPED_TRACE(std::string(caso.tipoRotaia) + " " + std::to_string(caso.soglia));
         ModelloStrada m;
         m.rete.Ostacoli[1].Tipo = caso.tipoRotaia;
-        m.LimiteEnergiaMinima = caso.soglia;
+        m.parametri.LimiteEnergiaMinima = caso.soglia;
         OspitePunti ospite;
         core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
-        EXPECT_EQ(m.acc.CollElastici, caso.elastici);
-        EXPECT_EQ(m.acc.CollRigidi, caso.rigidi);
+        EXPECT_EQ(m.risultati.acc.CollElastici, caso.elastici);
+        EXPECT_EQ(m.risultati.acc.CollRigidi, caso.rigidi);
         EXPECT_EQ(ospite.punti.size(), static_cast<std::size_t>(caso.elastici + caso.rigidi));
     }
 }

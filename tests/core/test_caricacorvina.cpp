@@ -130,8 +130,8 @@ TEST(CaricaCorvina, LaysTimesOutInInstants)
             righe.push_back(riga(t, std::to_string(id++)));
         core::Modello m;
         const auto esito = carica(m, file(kIntestazione, righe));
-        EXPECT_NEAR(m.dtFile, c.dt, kTolleranzaTempo);
-        controllaIstanti(m.traiettorie, c.istanti);
+        EXPECT_NEAR(m.dataset.dtFile, c.dt, kTolleranzaTempo);
+        controllaIstanti(m.dataset.traiettorie, c.istanti);
         EXPECT_EQ(esito.avvisoIntervallo, c.avviso);
     }
 }
@@ -150,7 +150,7 @@ TEST(CaricaCorvina, TenthOfSecondStepsDoNotDrift)
     }
     core::Modello m;
     const auto esito = carica(m, file(kIntestazione, righe));
-    controllaIstanti(m.traiettorie, attesi);
+    controllaIstanti(m.dataset.traiettorie, attesi);
     EXPECT_EQ(esito.avvisoIntervallo, "");
 }
 
@@ -158,9 +158,9 @@ TEST(CaricaCorvina, PlaceholderOfAnEmptyInstant)
 {
     core::Modello m;
     carica(m, file(kIntestazione, {riga("0", "7"), riga("0,5", "7"), riga("1,5", "7")}));
-    ASSERT_EQ(m.traiettorie.size(), 4u);
-    const core::Veicolo& p = m.traiettorie[2][0];
-    EXPECT_EQ(m.traiettorie.chiave(2, 0), "-1");
+    ASSERT_EQ(m.dataset.traiettorie.size(), 4u);
+    const core::Veicolo& p = m.dataset.traiettorie[2][0];
+    EXPECT_EQ(m.dataset.traiettorie.chiave(2, 0), "-1");
     EXPECT_EQ(p.identificativo, -1);
     EXPECT_DOUBLE_EQ(p.istante, 1.0);
     EXPECT_EQ(p.Velocita, 0.0);
@@ -184,7 +184,7 @@ TEST(CaricaCorvina, HeadingIsCorrectedOnce)
         SCOPED_TRACE(c.testo);
         core::Modello m;
         carica(m, file(kIntestazione, {riga("1", "1", c.testo)}));
-        EXPECT_DOUBLE_EQ(m.traiettorie[1][0].VeicoloDisegno_Angolo, c.gradi);
+        EXPECT_DOUBLE_EQ(m.dataset.traiettorie[1][0].VeicoloDisegno_Angolo, c.gradi);
     }
 }
 
@@ -209,31 +209,31 @@ TEST(CaricaCorvina, MassFilledInFromTheFootprint)
         }
         core::Modello m;
         carica(m, file(intestazione, {r}));
-        EXPECT_NEAR(m.traiettorie[1][0].Peso, c.atteso, 1e-9);
+        EXPECT_NEAR(m.dataset.traiettorie[1][0].Peso, c.atteso, 1e-9);
     }
 }
 
 TEST(CaricaCorvina, CornersExtremesAndWorkingArea)
 {
     core::Modello m;
-    m.AreaLavoroX = 5000; // from an earlier dataset: must not survive
+    m.dataset.AreaLavoroX = 5000; // from an earlier dataset: must not survive
     carica(m,
            file(kIntestazione, {riga("0", "1"), "0\t2\t0\t4\t2\t0\t-3\t100,5\t1\t100,5\t1\t102,5\t-3\t102,5",
                                 "0,5\t1\t0\t4\t2\t0\t200,25\t-1\t201\t-1\t201\t-2\t200,25\t-2"}));
-    const core::Veicolo& v = m.traiettorie[0][0];
+    const core::Veicolo& v = m.dataset.traiettorie[0][0];
     EXPECT_EQ(v.VeicoloDisegno_Vettore_Spigoli[2], (core::TPointF{14.5f, 3.2f}));
     EXPECT_EQ(v.VeicoloDisegno_Spigolo_Max, (core::TPointF{14.5f, 5.0f}));
     EXPECT_EQ(v.VeicoloDisegno_Spigolo_Min, (core::TPointF{10.0f, 3.2f}));
-    EXPECT_DOUBLE_EQ(m.AreaLavoroX, static_cast<double>(201.0f) + 10.0);
-    EXPECT_DOUBLE_EQ(m.AreaLavoroY, static_cast<double>(102.5f) + 20.0);
+    EXPECT_DOUBLE_EQ(m.dataset.AreaLavoroX, static_cast<double>(201.0f) + 10.0);
+    EXPECT_DOUBLE_EQ(m.dataset.AreaLavoroY, static_cast<double>(102.5f) + 20.0);
     // Stored in single precision, as the file's text rounds to float.
-    EXPECT_EQ(m.traiettorie[1][0].VeicoloDisegno_Vettore_Spigoli[0].X, 200.25f);
-    EXPECT_EQ(m.traiettorie[0][1].VeicoloDisegno_Vettore_Spigoli[0].X, -3.0f);
+    EXPECT_EQ(m.dataset.traiettorie[1][0].VeicoloDisegno_Vettore_Spigoli[0].X, 200.25f);
+    EXPECT_EQ(m.dataset.traiettorie[0][1].VeicoloDisegno_Vettore_Spigoli[0].X, -3.0f);
 
     core::Modello negativo;
     carica(negativo, file(kIntestazione, {"1\t1\t0\t1\t1\t0\t-5\t-5\t-4\t-5\t-4\t-6\t-5\t-6"}));
-    EXPECT_EQ(negativo.AreaLavoroX, 10.0);
-    EXPECT_EQ(negativo.AreaLavoroY, 20.0);
+    EXPECT_EQ(negativo.dataset.AreaLavoroX, 10.0);
+    EXPECT_EQ(negativo.dataset.AreaLavoroY, 20.0);
 }
 
 TEST(CaricaCorvina, HeaderMapping)
@@ -245,7 +245,7 @@ TEST(CaricaCorvina, HeaderMapping)
     core::Modello m;
     carica(m, file(intestazione, {"1\t12\t10\tx\t20\t30\t\"bus\tgrande\"\t2\tTRUE\t0,5",
                                   "1\t13\t10\tx\t21\t30\tcar\t-1\t0\tz"}));
-    const auto& tr = m.traiettorie;
+    const auto& tr = m.dataset.traiettorie;
     EXPECT_EQ(tr[1][0].Velocita, 20.0);
     EXPECT_EQ(tr[1][1].Velocita, 21.0);
     EXPECT_EQ(tr.chiave(1, 1), "13");
@@ -265,16 +265,16 @@ TEST(CaricaCorvina, HeaderMapping)
 
     core::Modello utf8;
     carica(utf8, file("istante\tidentificativo\tAggressivit\xC3\xA0", {"1\t1\t0,75"}));
-    EXPECT_EQ(utf8.traiettorie.dettagli(1, 0).Aggressivita, 0.75);
+    EXPECT_EQ(utf8.dataset.traiettorie.dettagli(1, 0).Aggressivita, 0.75);
 }
 
 TEST(CaricaCorvina, KeyIsTheIdentifierTextAsWritten)
 {
     core::Modello m;
     carica(m, file("istante\tidentificativo", {"1\t007", "1\t\"8\""}));
-    EXPECT_EQ(m.traiettorie.chiave(1, 0), "007");
-    EXPECT_EQ(m.traiettorie[1][0].identificativo, 7);
-    EXPECT_EQ(m.traiettorie.chiave(1, 1), "8");
+    EXPECT_EQ(m.dataset.traiettorie.chiave(1, 0), "007");
+    EXPECT_EQ(m.dataset.traiettorie[1][0].identificativo, 7);
+    EXPECT_EQ(m.dataset.traiettorie.chiave(1, 1), "8");
 }
 
 TEST(CaricaCorvina, LineEndsAndByteOrderMark)
@@ -294,9 +294,9 @@ TEST(CaricaCorvina, LineEndsAndByteOrderMark)
         SCOPED_TRACE(c.nome);
         core::Modello m;
         carica(m, c.testo);
-        controllaIstanti(m.traiettorie, {{0, 1}, {0.5, 1}});
-        EXPECT_EQ(m.traiettorie.chiave(1, 0), "2");
-        EXPECT_EQ(m.traiettorie[1][0].Velocita, 50.5);
+        controllaIstanti(m.dataset.traiettorie, {{0, 1}, {0.5, 1}});
+        EXPECT_EQ(m.dataset.traiettorie.chiave(1, 0), "2");
+        EXPECT_EQ(m.dataset.traiettorie[1][0].Velocita, 50.5);
     }
 }
 
@@ -305,10 +305,10 @@ TEST(CaricaCorvina, FixtureWithBomAndCrLf)
     core::Modello m;
     const auto esito =
         core::CaricaTraiettorieCorvina(m, fs::path(SONNAMBULO_TEST_DATA) / "corvina" / "bom_crlf.txt");
-    controllaIstanti(m.traiettorie, {{0, 1, true}, {0.5, 2}, {1.0, 1}});
-    EXPECT_EQ(m.NomeDelFile, "bom_crlf");
-    EXPECT_EQ(m.traiettorie[1][1].Velocita, 12.25);
-    EXPECT_EQ(m.traiettorie.dettagli(1, 1).Modello, "bus");
+    controllaIstanti(m.dataset.traiettorie, {{0, 1, true}, {0.5, 2}, {1.0, 1}});
+    EXPECT_EQ(m.dataset.NomeDelFile, "bom_crlf");
+    EXPECT_EQ(m.dataset.traiettorie[1][1].Velocita, 12.25);
+    EXPECT_EQ(m.dataset.traiettorie.dettagli(1, 1).Modello, "bus");
     EXPECT_EQ(esito.avvisoIntervallo, "");
 }
 
@@ -345,9 +345,9 @@ TEST(CaricaCorvina, RowFailuresNameLineAndColumn)
             EXPECT_EQ(e.column(), c.colonna);
             EXPECT_NE(e.message().find(c.testo), std::string::npos) << e.message();
         }
-        EXPECT_EQ(m.traiettorie.size(), c.istanti);
-        for (std::size_t k = 0; k < m.traiettorie.size(); ++k)
-            EXPECT_GE(m.traiettorie.conta(k), 1u); // placeholders completed
+        EXPECT_EQ(m.dataset.traiettorie.size(), c.istanti);
+        for (std::size_t k = 0; k < m.dataset.traiettorie.size(); ++k)
+            EXPECT_GE(m.dataset.traiettorie.conta(k), 1u); // placeholders completed
     }
 }
 
@@ -380,7 +380,7 @@ TEST(CaricaCorvina, FileFailures)
             EXPECT_NE(e.message().find(c.testoErrore), std::string::npos) << e.message();
         }
         if (std::string(c.nome) != "tiny step then huge time") {
-            EXPECT_TRUE(m.traiettorie.empty());
+            EXPECT_TRUE(m.dataset.traiettorie.empty());
         }
     }
 }
@@ -415,10 +415,10 @@ TEST_F(CartellaTemporanea, MissingIdentifierColumn)
     } catch (const core::Error& e) {
         EXPECT_EQ(e.message(), core::kMessaggioColonneMancanti);
     }
-    EXPECT_TRUE(m.traiettorie.empty());
-    EXPECT_EQ(m.NomeDelFile, "senza_id");
-    EXPECT_EQ(m.CartellaDelFile, dir_.string());
-    EXPECT_EQ(m.Lista_File, (std::vector<std::string>{"altro.txt", "senza_id.txt"}));
+    EXPECT_TRUE(m.dataset.traiettorie.empty());
+    EXPECT_EQ(m.dataset.NomeDelFile, "senza_id");
+    EXPECT_EQ(m.dataset.CartellaDelFile, dir_.string());
+    EXPECT_EQ(m.dataset.Lista_File, (std::vector<std::string>{"altro.txt", "senza_id.txt"}));
     EXPECT_EQ(m.formato.decimalSeparator, ',');
 }
 
@@ -435,24 +435,24 @@ TEST_F(CartellaTemporanea, FolderAndFileList)
 
     core::Modello m;
     core::CaricaTraiettorieCorvina(m, p);
-    EXPECT_EQ(m.NomeDelFile, "a");
-    EXPECT_EQ(m.CartellaDelFile, dir_.string());
-    EXPECT_EQ(m.Lista_File, (std::vector<std::string>{"a.txt", "b.txt", "d.txt"}));
-    EXPECT_EQ(m.traiettorie.size(), 2u);
+    EXPECT_EQ(m.dataset.NomeDelFile, "a");
+    EXPECT_EQ(m.dataset.CartellaDelFile, dir_.string());
+    EXPECT_EQ(m.dataset.Lista_File, (std::vector<std::string>{"a.txt", "b.txt", "d.txt"}));
+    EXPECT_EQ(m.dataset.traiettorie.size(), 2u);
 
     // A combined multiple run keeps the folder and the list of the run.
     core::Modello multipla;
     multipla.AnalisiMultipla = true;
-    multipla.CartellaDelFile = "altrove";
-    multipla.Lista_File = {"x.txt"};
+    multipla.dataset.CartellaDelFile = "altrove";
+    multipla.dataset.Lista_File = {"x.txt"};
     core::CaricaTraiettorieCorvina(multipla, p);
-    EXPECT_EQ(multipla.CartellaDelFile, "altrove");
-    EXPECT_EQ(multipla.Lista_File, (std::vector<std::string>{"x.txt"}));
-    EXPECT_EQ(multipla.NomeDelFile, "a");
+    EXPECT_EQ(multipla.dataset.CartellaDelFile, "altrove");
+    EXPECT_EQ(multipla.dataset.Lista_File, (std::vector<std::string>{"x.txt"}));
+    EXPECT_EQ(multipla.dataset.NomeDelFile, "a");
 
     multipla.impostazioni.AnalizzaFileSingolarmente = true;
     core::CaricaTraiettorieCorvina(multipla, p);
-    EXPECT_EQ(multipla.CartellaDelFile, dir_.string());
+    EXPECT_EQ(multipla.dataset.CartellaDelFile, dir_.string());
 }
 
 /// Every field of the details, one per line, numbers in full precision: two sets of details
@@ -610,15 +610,16 @@ TEST_F(CartellaTemporanea, DetailsAreReadBackFromTheFile)
         core::CaricaTraiettorieCorvina(m, p);
         core::Modello inMemoria;
         carica(inMemoria, c.testo);
-        const auto& tr = m.traiettorie;
+        const auto& tr = m.dataset.traiettorie;
         ASSERT_TRUE(tr.haSorgente());
-        ASSERT_FALSE(inMemoria.traiettorie.haSorgente());
+        ASSERT_FALSE(inMemoria.dataset.traiettorie.haSorgente());
         controllaIstanti(tr, {{0, 3}, {0.5, 3}, {1.0, 1, true}, {1.5, 1}});
         // The same details as the column store of a load from a stream.
         for (std::size_t k = 0; k < tr.size(); ++k)
             for (std::size_t j = 0; j < tr.conta(k); ++j) {
                 SCOPED_TRACE("instant " + std::to_string(k) + " entry " + std::to_string(j));
-                EXPECT_EQ(descrivi(tr.dettagli(k, j)), descrivi(inMemoria.traiettorie.dettagli(k, j)));
+                EXPECT_EQ(descrivi(tr.dettagli(k, j)),
+                          descrivi(inMemoria.dataset.traiettorie.dettagli(k, j)));
             }
         EXPECT_EQ(descrivi(tr.dettagli(2, 0)), descrivi(core::VeicoloDettagli{})); // placeholder
         const auto d = tr.dettagli(3, 0);                                          // vehicle 2 at 1.5 s
@@ -662,7 +663,7 @@ TEST_F(CartellaTemporanea, DetailsOfAFileGoneOrChanged)
         const auto ora = fs::last_write_time(p);
         core::Modello m;
         core::CaricaTraiettorieCorvina(m, p);
-        ASSERT_EQ(m.traiettorie.dettagli(0, 1).Modello, "bus");
+        ASSERT_EQ(m.dataset.traiettorie.dettagli(0, 1).Modello, "bus");
         if (!c.nuovoTesto)
             fs::remove(p);
         else
@@ -670,7 +671,7 @@ TEST_F(CartellaTemporanea, DetailsOfAFileGoneOrChanged)
         if (c.stessaOra)
             fs::last_write_time(p, ora);
         try {
-            m.traiettorie.dettagli(0, 1);
+            m.dataset.traiettorie.dettagli(0, 1);
             ADD_FAILURE() << "no error";
         } catch (const core::Error& e) {
             EXPECT_EQ(fs::path(e.file()), fs::absolute(p));
@@ -678,8 +679,8 @@ TEST_F(CartellaTemporanea, DetailsOfAFileGoneOrChanged)
             EXPECT_NE(e.message().find("load it again"), std::string::npos) << e.message();
         }
         // What the analysis reads stays in memory.
-        EXPECT_EQ(m.traiettorie.chiave(0, 1), "2");
-        EXPECT_EQ(m.traiettorie[0][1].Velocita, 50.5);
+        EXPECT_EQ(m.dataset.traiettorie.chiave(0, 1), "2");
+        EXPECT_EQ(m.dataset.traiettorie[0][1].Velocita, 50.5);
     }
 }
 
@@ -836,11 +837,11 @@ TEST(CaricaCorvina, BundledSample)
     core::Modello m;
     const auto esito =
         core::CaricaTraiettorieCorvina(m, fs::path(SONNAMBULO_SAMPLES) / "incrocio" / "incrocio.txt");
-    const auto& tr = m.traiettorie;
+    const auto& tr = m.dataset.traiettorie;
     ASSERT_EQ(tr.size(), 241u);
-    EXPECT_EQ(m.dtFile, 0.5);
+    EXPECT_EQ(m.dataset.dtFile, 0.5);
     EXPECT_EQ(esito.avvisoIntervallo, "");
-    EXPECT_EQ(m.NomeDelFile, "incrocio");
+    EXPECT_EQ(m.dataset.NomeDelFile, "incrocio");
     EXPECT_EQ(tr.osservazioni(), 7292u); // every data line, no placeholder
     EXPECT_EQ(tr[240][0].istante, 120.0);
 
@@ -861,8 +862,8 @@ TEST(CaricaCorvina, BundledSample)
     EXPECT_EQ(tr.chiave(bus), "93");
     EXPECT_DOUBLE_EQ(bus.Velocita, 44.93916);
     EXPECT_DOUBLE_EQ(bus.Peso, 43200.0);
-    EXPECT_GT(m.AreaLavoroX, 10.0);
-    EXPECT_GT(m.AreaLavoroY, 20.0);
+    EXPECT_GT(m.dataset.AreaLavoroX, 10.0);
+    EXPECT_GT(m.dataset.AreaLavoroY, 20.0);
 }
 
 TEST(LettoreRighe, LinesAcrossBlocks)

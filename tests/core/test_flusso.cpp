@@ -103,12 +103,12 @@ public:
     void preparaMappe(const core::Modello& m) override { mappe.push_back(area(m)); }
     void datasetCaricato(const core::Modello& m, const core::EsitoCaricamento& esito) override
     {
-        caricati.push_back(m.NomeDelFile + " " + area(m) + " " + std::to_string(m.dtFile) + " " +
-                           esito.avvisoIntervallo);
+        caricati.push_back(m.dataset.NomeDelFile + " " + area(m) + " " + std::to_string(m.dataset.dtFile) +
+                           " " + esito.avvisoIntervallo);
     }
-    void rapportoSalvato(const core::Modello& m, const fs::path&) override
+    void risultatiSalvati(const core::Modello& m, const fs::path&, const std::string&) override
     {
-        for (const auto& r : m.console)
+        for (const auto& r : m.risultati.console)
             if (r.rfind("Tempo impiegato", 0) != 0)
                 rapporti.push_back(r);
     }
@@ -120,7 +120,7 @@ public:
 private:
     static std::string area(const core::Modello& m)
     {
-        return std::to_string(m.AreaLavoroX) + "x" + std::to_string(m.AreaLavoroY);
+        return std::to_string(m.dataset.AreaLavoroX) + "x" + std::to_string(m.dataset.AreaLavoroY);
     }
     std::size_t voci_;
 };
@@ -176,7 +176,7 @@ TEST_F(InFlusso, SameResultsAsAWholeLoadWhateverTheSlices)
         if (!m.rete.Ostacoli.empty())
             rete = m.rete;
         files.push_back(dir_ / "dati" / (std::string("d") + std::to_string(files.size()) + ".txt"));
-        scriviTraiettorie(m.traiettorie, files.back());
+        scriviTraiettorie(m.dataset.traiettorie, files.back());
     }
     files.push_back(dir_ / "dati" / "d3.txt");
     std::ofstream(files.back(), std::ios::binary) << fileDiBordo();
@@ -215,8 +215,8 @@ TEST_F(InFlusso, SameResultsAsAWholeLoadWhateverTheSlices)
              {std::size_t{0}, std::size_t{1}, std::size_t{37}, std::size_t{100'000}}) {
             SCOPED_TRACE("slices of " + std::to_string(voci));
             core::Modello m;
-            m.TipoFileinput = "CORVINA";
-            m.motore = modo.motore;
+            m.dataset.TipoFileinput = core::FormatoTraiettorie::Corvina;
+            m.parametri.motore = modo.motore;
             m.rete = rete;
             m.impostazioni.AnalizzaFileSingolarmente = modo.singolarmente;
             m.impostazioni.NonMostrareLaTabella = !modo.tabella;
@@ -226,7 +226,7 @@ TEST_F(InFlusso, SameResultsAsAWholeLoadWhateverTheSlices)
             if (voci == 0) {
                 attese = uscite(uscita);
                 intera = ospite;
-                accIntera = m.acc;
+                accIntera = m.risultati.acc;
                 ASSERT_FALSE(intera.punti.empty());
                 continue;
             }
@@ -237,10 +237,11 @@ TEST_F(InFlusso, SameResultsAsAWholeLoadWhateverTheSlices)
             EXPECT_EQ(ospite.reti, intera.reti);
             EXPECT_EQ(ospite.mappe, intera.mappe);
             EXPECT_EQ(ospite.caricati, intera.caricati);
-            EXPECT_EQ(m.acc.Coppie, accIntera.Coppie);
-            EXPECT_EQ(m.acc.EnergSX, accIntera.EnergSX);
-            EXPECT_EQ(m.acc.DistrElastici, accIntera.DistrElastici);
-            EXPECT_TRUE(m.traiettorie.empty()) << "a dataset read while analysed leaves no table behind";
+            EXPECT_EQ(m.risultati.acc.Coppie, accIntera.Coppie);
+            EXPECT_EQ(m.risultati.acc.EnergSX, accIntera.EnergSX);
+            EXPECT_EQ(m.risultati.acc.DistrElastici, accIntera.DistrElastici);
+            EXPECT_TRUE(m.dataset.traiettorie.empty())
+                << "a dataset read while analysed leaves no table behind";
         }
         if (modo.tabella) {
             const bool tabelle = std::any_of(attese.begin(), attese.end(), [](const auto& f) {
@@ -258,22 +259,22 @@ TEST_F(InFlusso, AStoppedRunStillReadsTheWholeFileAndWritesItsReport)
     std::int64_t coppieIntere = 0;
     {
         core::Modello m;
-        m.TipoFileinput = "CORVINA";
+        m.dataset.TipoFileinput = core::FormatoTraiettorie::Corvina;
         Registro ospite(2);
         core::AnalisiMultipla(m, {file}, dir_ / "intera", ospite, core::silentFeedback());
-        coppieIntere = m.acc.Coppie;
+        coppieIntere = m.risultati.acc.Coppie;
     }
     std::string aree[2];
     for (const std::size_t voci : {std::size_t{0}, std::size_t{2}}) {
         core::Modello m;
-        m.TipoFileinput = "CORVINA";
+        m.dataset.TipoFileinput = core::FormatoTraiettorie::Corvina;
         Registro ospite(voci);
         FermaAlProgresso ferma(3);
         core::AnalisiMultipla(m, {file}, dir_ / "out", ospite, ferma);
         ASSERT_EQ(ospite.caricati.size(), 1u);
         aree[voci != 0] = ospite.caricati[0];
         EXPECT_TRUE(fs::exists(dir_ / "out" / "Tabelle" / "Valori medi 3 L.0.txt"));
-        EXPECT_LT(m.acc.Coppie, coppieIntere) << "the run stopped early";
+        EXPECT_LT(m.risultati.acc.Coppie, coppieIntere) << "the run stopped early";
     }
     EXPECT_EQ(aree[1], aree[0]) << "the working area covers the whole file";
 }
@@ -310,7 +311,7 @@ TEST_F(InFlusso, SameErrorsAsAWholeLoad)
         std::string messaggi[2];
         for (const std::size_t voci : {std::size_t{0}, std::size_t{5}}) {
             core::Modello m;
-            m.TipoFileinput = "CORVINA";
+            m.dataset.TipoFileinput = core::FormatoTraiettorie::Corvina;
             Registro ospite(voci);
             try {
                 core::AnalisiMultipla(m, {file}, dir_ / "out", ospite, core::silentFeedback());

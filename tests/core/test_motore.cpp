@@ -65,16 +65,16 @@ struct ModelloProva : core::Modello {
     explicit ModelloProva(core::Motore m)
     {
         formato.setDecimalSeparator(',');
-        NomeDelFile = "prova";
-        Lista_File = {"prova.txt"};
+        dataset.NomeDelFile = "prova";
+        dataset.Lista_File = {"prova.txt"};
         impostazioni.NonMostrareLaTabella = false;
-        motore = m;
+        parametri.motore = m;
     }
 };
 
 Risultato risultato(const core::Modello& m, const OspiteRegistro& ospite)
 {
-    return {senzaTempo(m.console), m.tabella, ospite.punti, m.acc};
+    return {senzaTempo(m.risultati.console), m.risultati.tabella, ospite.punti, m.risultati.acc};
 }
 
 void expectUguali(const Risultato& rif, const Risultato& veloce)
@@ -137,7 +137,7 @@ TEST(MotoreVeloce, SameResultsWithAThresholdAndAHiddenTable)
     for (const core::Motore motore : {core::Motore::Riferimento, core::Motore::Veloce}) {
         ModelloProva m(motore);
         m.impostazioni.NonMostrareLaTabella = true;
-        m.LimiteEnergiaMinima = 20000.0;
+        m.parametri.LimiteEnergiaMinima = 20000.0;
         costruisci(sc, m);
         OspiteRegistro ospite;
         core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
@@ -154,13 +154,13 @@ TEST(MotoreVeloce, CombinedRunOfTwoDatasets)
     for (const core::Motore motore : {core::Motore::Riferimento, core::Motore::Veloce}) {
         ModelloProva m(motore);
         m.AnalisiMultipla = true;
-        m.Lista_File = {"a.txt", "b.txt"};
+        m.dataset.Lista_File = {"a.txt", "b.txt"};
         OspiteRegistro ospite;
         std::vector<core::RigaTabella> tabelle;
         for (int i = 0; i < 2; ++i) {
             costruisci(kScenari[i == 0 ? 2 : 4], m);
             core::EseguiAnalisi(m, i, ospite, core::silentFeedback());
-            tabelle.insert(tabelle.end(), m.tabella.begin(), m.tabella.end());
+            tabelle.insert(tabelle.end(), m.risultati.tabella.begin(), m.risultati.tabella.end());
         }
         r[motore == core::Motore::Veloce] = risultato(m, ospite);
         r[motore == core::Motore::Veloce].tabella = tabelle;
@@ -182,8 +182,8 @@ TEST(MotoreVeloce, StopsWhereTheReferenceStops)
             sc.istanti = 60;
             costruisci(sc, m);
             if (indietro) { // the two middle instants run backwards by one step
-                const std::size_t meta = m.traiettorie.size() / 2;
-                for (auto& v : m.traiettorie.istante(meta))
+                const std::size_t meta = m.dataset.traiettorie.size() / 2;
+                for (auto& v : m.dataset.traiettorie.istante(meta))
                     v.istante = (static_cast<double>(meta) - 2.0) * sc.dt;
             }
             OspiteRegistro ospite;
@@ -257,13 +257,13 @@ TEST(MotoreVeloce, FootprintBoxFromTheStartingValuesReachesANeighbourOneStepAway
         for (const core::Motore motore : {core::Motore::Riferimento, core::Motore::Veloce}) {
             ModelloProva m(motore);
             for (int k = 0; k < 12; ++k) {
-                m.traiettorie.nuovoIstante(dt);
+                m.dataset.traiettorie.nuovoIstante(dt);
                 const core::Veicolo& v = base[static_cast<std::size_t>(k)][0];
-                aggiungiVeicolo(m.traiettorie, "1", 1, v.istante, v.VeicoloDisegno_Vettore_Spigoli[0], angolo,
-                                36.0, L, W);
+                aggiungiVeicolo(m.dataset.traiettorie, "1", 1, v.istante, v.VeicoloDisegno_Vettore_Spigoli[0],
+                                angolo, 36.0, L, W);
                 // Vehicle 2 stands with its rear edge one float step past that footprint's front edge.
                 const TPointF c0 = lungoX ? TPointF{oltre, -48.0f} : TPointF{-48.0f, oltre};
-                aggiungiVeicolo(m.traiettorie, "2", 2, v.istante, c0, angolo, 0.0, 4.0, W);
+                aggiungiVeicolo(m.dataset.traiettorie, "2", 2, v.istante, c0, angolo, 0.0, 4.0, W);
             }
             OspiteRegistro ospite;
             core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());

@@ -1,4 +1,5 @@
 #include "core/analysis/rapporto.h"
+#include "core/model/modello.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,23 @@ struct ModelloConVirgola : core::Modello {
     ModelloConVirgola()
     {
         formato.setDecimalSeparator(',');
-        LimiteAngolo = 15;
+        parametri.LimiteAngolo = 15;
     }
 };
 
 TEST(Statistica, EnergyLineOfThreeCollisions)
 {
     ModelloConVirgola m;
-    m.acc.EnergFR = {100.0f, 200.0f, 600.0f};
-    m.acc.CollFr = 3;
-    m.acc.Coppie = 1000;
-    core::scriviRapporto(m, 1.0);
-    EXPECT_EQ(m.console.at(1), "Angolo   0\xC2\xB0:\t100,0000\t300,00\t600,00\t70000,000\t264,575\t900,000");
+    m.risultati.acc.EnergFR = {100.0f, 200.0f, 600.0f};
+    m.risultati.acc.CollFr = 3;
+    m.risultati.acc.Coppie = 1000;
+    core::scriviRapporto(m.risultati, m.formato, m.parametri.LimiteAngolo, 1.0);
+    EXPECT_EQ(m.risultati.console.at(1),
+              "Angolo   0\xC2\xB0:\t100,0000\t300,00\t600,00\t70000,000\t264,575\t900,000");
     // FR only: the total line repeats Min, Max and the sum with its own decimals.
-    EXPECT_EQ(m.console.at(2), "Totale     :\t100,0000\t300,000\t600,000\t70000,000\t264,575\t900,000");
-    EXPECT_EQ(m.EnergiaMassimaDiCollisioneRilevata, 600.0);
+    EXPECT_EQ(m.risultati.console.at(2),
+              "Totale     :\t100,0000\t300,000\t600,000\t70000,000\t264,575\t900,000");
+    EXPECT_EQ(m.risultati.EnergiaMassimaDiCollisioneRilevata, 600.0);
 }
 
 TEST(Statistica, SingleElementHasZeroVariance)
@@ -47,11 +50,11 @@ TEST(Statistica, TotalIsPerDataset)
 TEST(Rapporto, CombinedRunOfTwoDatasets)
 {
     ModelloConVirgola m;
-    m.acc.CollFr = 10;
-    m.acc.Coppie = 1000;
-    m.acc.EnergFR.assign(10, 500.0f);
-    core::scriviRapporto(m, 2.0);
-    const auto& c = m.console;
+    m.risultati.acc.CollFr = 10;
+    m.risultati.acc.Coppie = 1000;
+    m.risultati.acc.EnergFR.assign(10, 500.0f);
+    core::scriviRapporto(m.risultati, m.formato, m.parametri.LimiteAngolo, 2.0);
+    const auto& c = m.risultati.console;
     const auto pos = std::find(c.begin(), c.end(), "Collisioni:\t5\t:\t\t%\t1,00");
     ASSERT_NE(pos, c.end());
     EXPECT_EQ(*(pos + 1), "Angolo   0\xC2\xB0:\t5\t:\t100,00\t%\t1,00");
@@ -63,8 +66,8 @@ TEST(Rapporto, CombinedRunOfTwoDatasets)
 TEST(Rapporto, NoCollisionAtAll)
 {
     ModelloConVirgola m;
-    m.acc.Coppie = 1234;
-    core::scriviRapporto(m, 1.0);
+    m.risultati.acc.Coppie = 1234;
+    core::scriviRapporto(m.risultati, m.formato, m.parametri.LimiteAngolo, 1.0);
     const std::vector<std::string> atteso = {
         "Energia impatto\tMin\tMedia\tMax\tVar\tStDv\tTotale\t[J=kg*m^2/s^2]",
         "",
@@ -89,26 +92,26 @@ TEST(Rapporto, NoCollisionAtAll)
         "Elastici :\t0",
         "Rigidi :\t0",
     };
-    EXPECT_EQ(m.console, atteso);
-    EXPECT_EQ(m.EnergiaMassimaDiCollisioneRilevata, 0.0);
+    EXPECT_EQ(m.risultati.console, atteso);
+    EXPECT_EQ(m.risultati.EnergiaMassimaDiCollisioneRilevata, 0.0);
 }
 
 TEST(Rapporto, SideLinesNameTheAngleAndTotalsJoinDirections)
 {
     ModelloConVirgola m;
-    m.LimiteAngolo = 20;
-    m.acc.EnergSX = {300.0f};
-    m.acc.EnergDX = {100.0f};
-    m.acc.ProbabilitaMorti_SenzaCinture = {0.25f, 0.75f};
-    core::scriviRapporto(m, 1.0);
-    const auto& c = m.console;
+    m.parametri.LimiteAngolo = 20;
+    m.risultati.acc.EnergSX = {300.0f};
+    m.risultati.acc.EnergDX = {100.0f};
+    m.risultati.acc.ProbabilitaMorti_SenzaCinture = {0.25f, 0.75f};
+    core::scriviRapporto(m.risultati, m.formato, m.parametri.LimiteAngolo, 1.0);
+    const auto& c = m.risultati.console;
     EXPECT_EQ(c.at(1), "Angolo -20\xC2\xB0:\t300,0000\t300,00\t300,00\t0,000\t0,000\t300,000");
     EXPECT_EQ(c.at(2), "Angolo +20\xC2\xB0:\t100,0000\t100,00\t100,00\t0,000\t0,000\t100,000");
     // SX then DX joined: mean 200, sample variance 20000.
     EXPECT_EQ(c.at(3), "Totale     :\t100,0000\t200,000\t300,000\t20000,000\t141,421\t400,000");
     EXPECT_NE(std::find(c.begin(), c.end(), "Morti.SenzaCinture\t0,2500\t0,5000\t0,750\t0,125\t0,354\t1,0"),
               c.end());
-    EXPECT_EQ(m.EnergiaMassimaDiCollisioneRilevata, 300.0);
+    EXPECT_EQ(m.risultati.EnergiaMassimaDiCollisioneRilevata, 300.0);
 }
 
 } // namespace

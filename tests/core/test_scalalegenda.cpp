@@ -23,10 +23,10 @@ std::vector<std::uint32_t> coloriStandard()
 TEST(ScalaLegenda, DefaultsGoIntoTheModel)
 {
     core::Modello m;
-    core::impostaScalaPredefinita(m);
-    EXPECT_EQ(m.ScalaEnergie,
+    m.legenda = core::scalaPredefinita();
+    EXPECT_EQ(m.legenda.ScalaEnergie,
               (std::vector<double>{2100, 4000, 10000, 20000, 40000, 70000, 100000, 250000, 500000}));
-    EXPECT_EQ(m.ScalaColori,
+    EXPECT_EQ(m.legenda.ScalaColori,
               (std::vector<std::uint32_t>{0xFF006400, 0xFF008000, 0xFF90EE90, 0xFF9ACD32, 0xFFFFFF00,
                                           0xFFFFD700, 0xFFFFA500, 0xFFFF8C00, 0xFFFF0000, 0xFF8B0000}));
 }

@@ -42,12 +42,12 @@ struct MappeCollisioniTest : ::testing::Test {
     void SetUp() override
     {
         applicazione();
-        core::impostaScalaPredefinita(m);
-        m.scala = 2.0;
-        m.AreaLavoroX = 50.0;
-        m.AreaLavoroY = 30.0;
+        m.legenda = core::scalaPredefinita();
+        m.parametri.scala = 2.0;
+        m.dataset.AreaLavoroX = 50.0;
+        m.dataset.AreaLavoroY = 30.0;
         m.formato.setDecimalSeparator(',');
-        mappe.prepara(m);
+        mappe.prepara(render::dimensioneMappe(m.dataset, m.parametri.scala));
     }
 };
 
@@ -87,12 +87,12 @@ TEST(Mappe, MapSizeRoundsHalfToEven)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
         core::Modello m;
-        m.AreaLavoroX = c.x;
-        m.AreaLavoroY = c.y;
-        m.scala = c.scala;
-        EXPECT_EQ(render::dimensioneMappe(m), c.attesa);
+        m.dataset.AreaLavoroX = c.x;
+        m.dataset.AreaLavoroY = c.y;
+        m.parametri.scala = c.scala;
+        EXPECT_EQ(render::dimensioneMappe(m.dataset, m.parametri.scala), c.attesa);
         render::MappeCollisioni mappe;
-        mappe.prepara(m);
+        mappe.prepara(render::dimensioneMappe(m.dataset, m.parametri.scala));
         EXPECT_EQ(mappe.immagineEnergia().size(), c.attesa);
         EXPECT_EQ(mappe.immagineDirezioni().size(), c.attesa);
     }
@@ -120,7 +120,7 @@ TEST_F(MappeCollisioniTest, DotsByDirectionAndEnergy)
         {{0.0f, 0.0f}, 600000.0, core::SX, 0, 0, 0xFF0000FF, 0xFF8B0000},
     };
     for (const auto& c : cases)
-        mappe.punto(m, c.centro, c.energia, c.d);
+        mappe.punto(render::stileMappe(m), c.centro, c.energia, c.d);
     const QImage dir = mappe.immagineDirezioni();
     const QImage en = mappe.immagineEnergia();
     for (const auto& c : cases) {
@@ -139,26 +139,26 @@ TEST_F(MappeCollisioniTest, DotsByDirectionAndEnergy)
 TEST_F(MappeCollisioniTest, DotsFollowTheMapSwitchesAndStayInside)
 {
     m.impostazioni.DisegnaCollisioniEnergia = false;
-    mappe.punto(m, {12.5f, 7.25f}, 5000.0, core::FR);
+    mappe.punto(render::stileMappe(m), {12.5f, 7.25f}, 5000.0, core::FR);
     EXPECT_EQ(pixel(mappe.immagineDirezioni(), 25, 14), 0xFFFFA500u);
     EXPECT_EQ(pixel(mappe.immagineEnergia(), 25, 14), 0u);
 
     m.impostazioni.DisegnaCollisioniEnergia = true;
     m.impostazioni.DisegnaCollisioniSbandamento = false;
-    mappe.punto(m, {1.0f, 1.0f}, 5000.0, core::SX);
+    mappe.punto(render::stileMappe(m), {1.0f, 1.0f}, 5000.0, core::SX);
     EXPECT_EQ(pixel(mappe.immagineDirezioni(), 2, 2), 0u);
     EXPECT_EQ(pixel(mappe.immagineEnergia(), 2, 2), 0xFF90EE90u);
 
     // Outside the map (negative, beyond the edge): nothing, and no crash.
     const QImage prima = mappe.immagineEnergia();
-    mappe.punto(m, {-0.1f, 5.0f}, 5000.0, core::FR);
-    mappe.punto(m, {50.0f, 5.0f}, 5000.0, core::FR);
+    mappe.punto(render::stileMappe(m), {-0.1f, 5.0f}, 5000.0, core::FR);
+    mappe.punto(render::stileMappe(m), {50.0f, 5.0f}, 5000.0, core::FR);
     EXPECT_EQ(mappe.immagineEnergia(), prima);
 }
 
 TEST_F(MappeCollisioniTest, EnergyInNoBandKeepsTheGrey)
 {
-    mappe.punto(m, {5.0f, 5.0f}, std::numeric_limits<double>::quiet_NaN(), core::FR);
+    mappe.punto(render::stileMappe(m), {5.0f, 5.0f}, std::numeric_limits<double>::quiet_NaN(), core::FR);
     EXPECT_EQ(pixel(mappe.immagineEnergia(), 10, 10), 0xFF808080u);
 }
 
@@ -168,7 +168,7 @@ TEST_F(MappeCollisioniTest, NetworkPolygonsFillTheirPixelQuadrilateral)
     core::Arco arco;
     arco.ArcoDisegno_Vettore_Spigoli = {{{30, 2}, {32, 2}, {32, 4}, {30, 4}}};
     m.rete.Archi.push_back(arco);
-    mappe.disegnaRete(m);
+    mappe.disegnaRete(m.rete, m.parametri.scala);
 
     for (const QImage& img : {mappe.immagineEnergia(), mappe.immagineDirezioni()}) {
         for (auto [x, y] : {std::pair{20, 20}, {27, 20}, {27, 23}, {20, 23}, {24, 22}}) {
@@ -189,14 +189,14 @@ TEST_F(MappeCollisioniTest, NetworkPolygonsFillTheirPixelQuadrilateral)
     }
 
     // Painting twice darkens what is not opaque.
-    mappe.disegnaRete(m);
+    mappe.disegnaRete(m.rete, m.parametri.scala);
     EXPECT_NEAR(mappe.immagineEnergia().pixelColor(24, 22).alpha(), 245, 1); // 1 - 0.2²
 }
 
 TEST_F(MappeCollisioniTest, EmptyNetworkLeavesTheMapsAlone)
 {
     const auto versione = mappe.versione();
-    mappe.disegnaRete(m);
+    mappe.disegnaRete(m.rete, m.parametri.scala);
     EXPECT_EQ(mappe.versione(), versione);
     EXPECT_EQ(pixel(mappe.immagineEnergia(), 20, 20), 0u);
 
@@ -305,7 +305,7 @@ TEST(Legende, ImageSizesSwatchesAndText)
 TEST_F(MappeCollisioniTest, LegendsFollowTheMapSwitches)
 {
     m.impostazioni.DisegnaCollisioniEnergia = false;
-    mappe.disegnaLegende(m);
+    mappe.disegnaLegende(render::stileMappe(m));
     EXPECT_EQ(mappe.immagineLegendaDirezioni().size(), QSize(200, 85));
     EXPECT_TRUE(mappe.immagineLegendaEnergie().isNull());
 }
@@ -315,8 +315,8 @@ TEST_F(MappeCollisioniTest, SaveWritesTheFourPictures)
     const fs::path cartella = fs::temp_directory_path() / "sonnambulo_test_mappe";
     fs::remove_all(cartella);
     fs::create_directories(cartella);
-    mappe.punto(m, {12.5f, 7.25f}, 5000.0, core::FR);
-    mappe.disegnaLegende(m);
+    mappe.punto(render::stileMappe(m), {12.5f, 7.25f}, 5000.0, core::FR);
+    mappe.disegnaLegende(render::stileMappe(m));
     mappe.salva(cartella, "3 L.0", true, true);
 
     const struct {
@@ -352,7 +352,7 @@ TEST_F(MappeCollisioniTest, MapsPaintedAtSaveTimeMatchTheLiveOnes)
     // Dots over a network, some of them outside the map, some translucent (blended over what is
     // there), the map size given only after the dots, and a new picture that drops the old dots.
     m.rete.Ostacoli = {rettangolo(5.0f, 5.0f, 12.0f, 9.0f)};
-    m.ScalaColori[1] = 0x80FF0000u;
+    m.legenda.ScalaColori[1] = 0x80FF0000u;
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> x(-3.0f, 53.0f), y(-3.0f, 33.0f);
     std::uniform_real_distribution<double> e(0.0, 300000.0);
@@ -362,25 +362,25 @@ TEST_F(MappeCollisioniTest, MapsPaintedAtSaveTimeMatchTheLiveOnes)
     fs::create_directories(cartella / "differite");
 
     render::MappeDifferite differite;
-    differite.disegnaRete(m);
-    differite.punto(m, {1.0f, 1.0f}, 1.0, core::FR); // dropped by the next picture
-    mappe.disegnaRete(m);
-    differite.disegnaRete(m);
+    differite.disegnaRete(m.rete, m.parametri.scala);
+    differite.punto(render::stileMappe(m), {1.0f, 1.0f}, 1.0, core::FR); // dropped by the next picture
+    mappe.disegnaRete(m.rete, m.parametri.scala);
+    differite.disegnaRete(m.rete, m.parametri.scala);
     for (int k = 0; k < 3000; ++k) {
         const core::TPointF c{x(rng), y(rng)};
         const double energia = e(rng);
         const auto d = static_cast<core::Direzione>(k % 3);
-        mappe.punto(m, c, energia, d);
-        differite.punto(m, c, energia, d);
+        mappe.punto(render::stileMappe(m), c, energia, d);
+        differite.punto(render::stileMappe(m), c, energia, d);
     }
-    differite.prepara(m);
-    mappe.disegnaLegende(m);
-    differite.disegnaLegende(m);
+    differite.prepara(render::dimensioneMappe(m.dataset, m.parametri.scala));
+    mappe.disegnaLegende(render::stileMappe(m));
+    differite.disegnaLegende(render::stileMappe(m));
 
     EXPECT_EQ(differite.mappaDirezioni(), mappe.immagineDirezioni());
     EXPECT_EQ(differite.mappaEnergia(), mappe.immagineEnergia());
-    mappe.salva(m, cartella / "vive", "3 L.0");
-    differite.salva(m, cartella / "differite", "3 L.0");
+    mappe.salva(render::stileMappe(m), cartella / "vive", "3 L.0");
+    differite.salva(render::stileMappe(m), cartella / "differite", "3 L.0");
     for (const char* nome : {"Tipi sbandamenti 3 L.0.png", "Tipi sbandamenti - Legenda 3 L.0.png",
                              "Collisioni 3 L.0.png", "Collisioni - Legenda 3 L.0.png"}) {
         SCOPED_TRACE(nome);
@@ -394,7 +394,7 @@ TEST_F(MappeCollisioniTest, MapsPaintedAtSaveTimeMatchTheLiveOnes)
     fs::remove_all(cartella);
 
     render::MappeDifferite senzaArea; // no dataset: nothing to write, as for the live maps
-    EXPECT_THROW(senzaArea.salva(m, fs::temp_directory_path(), "x"), core::Error);
+    EXPECT_THROW(senzaArea.salva(render::stileMappe(m), fs::temp_directory_path(), "x"), core::Error);
 }
 
 TEST_F(MappeCollisioniTest, EmptyPictureIsAnError)
@@ -408,7 +408,8 @@ TEST_F(MappeCollisioniTest, WorkerDrawsWhileTheViewerCopies)
 {
     std::thread lavoratore([&] {
         for (int i = 0; i < 3000; ++i)
-            mappe.punto(m, {static_cast<float>(i % 50), static_cast<float>(i / 100)}, 5000.0, core::SX);
+            mappe.punto(render::stileMappe(m), {static_cast<float>(i % 50), static_cast<float>(i / 100)},
+                        5000.0, core::SX);
     });
     for (int i = 0; i < 200; ++i) {
         const QImage copia = mappe.immagineDirezioni();

@@ -85,7 +85,7 @@ public:
 
     Impatti impatti(int T, const TCollisione& c) const
     {
-        const auto& tr = m_.traiettorie;
+        const auto& tr = m_.dataset.traiettorie;
         Impatti out;
         out.S = &tr[T - 1][c.ID_VeicoloEsame_IstantePrecedente];
         out.t0 = tr[T - 1][0].istante;
@@ -93,7 +93,7 @@ public:
             if (!c.Collisione[d])
                 continue;
             out.H[d] = &tr[c.ID_Istante_Coll[d]][c.ID_VeicColl[d]];
-            const double thetaE = angoloDirezione(out.S->VeicoloDisegno_Angolo, m_.LimiteAngolo, d);
+            const double thetaE = angoloDirezione(out.S->VeicoloDisegno_Angolo, m_.parametri.LimiteAngolo, d);
             out.imp[d] = ImpattoTraVeicoli(*out.S, thetaE, *out.H[d], c.Istante_Coll[d], out.t0);
         }
         return out;
@@ -101,7 +101,7 @@ public:
 
     void riempiRiga(int T, const TCollisione& c, RigaTabella& riga) const
     {
-        const auto& tr = m_.traiettorie;
+        const auto& tr = m_.dataset.traiettorie;
         const Impatti tutti = impatti(T, c);
         const Veicolo& S = *tutti.S;
         const double t0 = tutti.t0;
@@ -157,9 +157,9 @@ public:
             if (!c.Collisione[d])
                 continue;
             const ImpattoVeicoli& imp = tutti.imp[d];
-            if (!(imp.energia > m_.LimiteEnergiaMinima))
+            if (!(imp.energia > m_.parametri.LimiteEnergiaMinima))
                 continue;
-            auto& a = m_.acc;
+            auto& a = m_.risultati.acc;
             ArrayDirezione arr = arrayDi(a, d);
             ++arr.conta;
             arr.energia.push_back(static_cast<float>(imp.energia));
@@ -176,18 +176,18 @@ public:
     /// Vehicle-obstacle collisions of the examined vehicle, found in `c`.
     void collisioniOstacoli(int T, const TCollisione& c)
     {
-        const auto& tr = m_.traiettorie;
+        const auto& tr = m_.dataset.traiettorie;
         const Veicolo& S = tr[T - 1][c.ID_VeicoloEsame_IstantePrecedente];
         const double t0 = tr[T - 1][0].istante;
         for (Direzione d : {FR, SX, DX}) {
             if (!c.Collisione[d])
                 continue;
             const Ostacolo& O = m_.rete.Ostacoli[static_cast<std::size_t>(c.ID_VeicColl[d])];
-            const double thetaE = angoloDirezione(S.VeicoloDisegno_Angolo, m_.LimiteAngolo, d);
+            const double thetaE = angoloDirezione(S.VeicoloDisegno_Angolo, m_.parametri.LimiteAngolo, d);
             const ImpattoOstacolo imp = ImpattoConOstacolo(S, thetaE, O, c.Istante_Coll[d], t0);
-            if (!(imp.energia > m_.LimiteEnergiaMinima))
+            if (!(imp.energia > m_.parametri.LimiteEnergiaMinima))
                 continue;
-            auto& a = m_.acc;
+            auto& a = m_.risultati.acc;
             aggiungiProbabilita(a, imp.diffVettVelocita);
             if (imp.elastico) {
                 ++a.CollElastici;
@@ -219,8 +219,8 @@ public:
     }
     void inizioIstante(std::int64_t T) override
     {
-        const auto n = static_cast<std::int64_t>(m_.traiettorie.conta(static_cast<std::size_t>(T)));
-        m_.acc.Coppie += n * n * K_;
+        const auto n = static_cast<std::int64_t>(m_.dataset.traiettorie.conta(static_cast<std::size_t>(T)));
+        m_.risultati.acc.Coppie += n * n * K_;
     }
     bool preparaVeicoli(int T, const TCollisione& c, RigaTabella& riga) const override
     {
@@ -299,7 +299,7 @@ void scansioneInFlusso(Modello& m, FlussoIstanti& flusso, const ParametriScansio
     // grids rebuilt at each slice's end (a distraction's worth of instants) a small share.
     const std::size_t vociPerFetta = std::max<std::size_t>(flusso.vociPerFetta(), 1);
     const std::size_t L = flusso.istanti();
-    auto& tr = m.traiettorie;
+    auto& tr = m.dataset.traiettorie;
     const std::int64_t ultimo = std::min(parametri.ultimo, static_cast<std::int64_t>(L) - 1);
     std::int64_t T = std::max<std::int64_t>(parametri.primo, 2);
     // The first slice runs even when a stop is already set: a whole scan would then still
@@ -316,7 +316,7 @@ void scansioneInFlusso(Modello& m, FlussoIstanti& flusso, const ParametriScansio
         ParametriScansione fettaPar = parametri;
         fettaPar.primo = T;
         fettaPar.ultimo = fine;
-        EseguiScansione(m.motore, tr, m.rete.Ostacoli, fettaPar, ospite);
+        EseguiScansione(m.parametri.motore, tr, m.rete.Ostacoli, fettaPar, ospite);
         T = fine + 1;
         flusso.rilascia(static_cast<std::size_t>(T - 2)); // instant T looks back at T - 2
     }
@@ -338,21 +338,21 @@ std::string testoDurata(std::chrono::system_clock::duration durata)
 void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& feedback,
                    FlussoIstanti* flusso, const VersaRiga* versaRiga)
 {
-    auto& tr = m.traiettorie;
+    auto& tr = m.dataset.traiettorie;
     const int L = static_cast<int>(flusso ? flusso->istanti() : tr.size());
     auto tempo = [&](int k) {
         return flusso ? flusso->tempo(static_cast<std::size_t>(k)) : tr[k][0].istante;
     };
     if (L < 2)
-        throw Error("The dataset \"" + m.NomeDelFile +
+        throw Error("The dataset \"" + m.dataset.NomeDelFile +
                     "\" has fewer than two instants: there is nothing to analyse.");
     const auto& imp = m.impostazioni;
 
     // 1. Reset
     if (IndiceFile == 0 || imp.AnalizzaFileSingolarmente) {
-        m.acc.clear();
-        m.TiniSim = std::chrono::system_clock::now();
-        m.LatoArea = m.formato.toDouble(imp.LatoArea);
+        m.risultati.acc.clear();
+        m.risultati.TiniSim = std::chrono::system_clock::now();
+        m.parametri.LatoArea = m.formato.toDouble(imp.LatoArea);
         // Sizing of the dangerous-area grids goes here.
         ospite.disegnaRete(m);
     }
@@ -367,8 +367,8 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
     const double dt0 = tempo(L / 2) - tempo(L / 2 - 1);
     std::vector<std::string> avvisi;
     if (dt0 < 0) {
-        m.console.push_back("intervallo dIst[" + m.formato.general(dt0) +
-                            "] < 0 File: " + std::to_string(IndiceFile));
+        m.risultati.console.push_back("intervallo dIst[" + m.formato.general(dt0) +
+                                      "] < 0 File: " + std::to_string(IndiceFile));
         m.fermaAnalisi = true;
     }
 
@@ -386,39 +386,40 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
         ParametriScansione parametri;
         parametri.primo = 2;
         parametri.ultimo = L - K - 1;
-        parametri.angolo = m.LimiteAngolo;
+        parametri.angolo = m.parametri.LimiteAngolo;
         parametri.durata = D;
         if (flusso)
             scansioneInFlusso(m, *flusso, parametri, ospiteScansione);
         else
-            EseguiScansione(m.motore, tr, m.rete.Ostacoli, parametri, ospiteScansione);
+            EseguiScansione(m.parametri.motore, tr, m.rete.Ostacoli, parametri, ospiteScansione);
     }
 
     // 5. End of scan
     feedback.progress(progressoMax, progressoMax);
-    m.console.clear();
-    m.console.insert(m.console.end(), avvisi.begin(), avvisi.end());
+    m.risultati.console.clear();
+    m.risultati.console.insert(m.risultati.console.end(), avvisi.begin(), avvisi.end());
 
     // 8. Report and maps
-    const int numeroFile = static_cast<int>(m.Lista_File.size());
+    const int numeroFile = static_cast<int>(m.dataset.Lista_File.size());
     if (numeroFile == IndiceFile + 1 || !m.AnalisiMultipla || imp.AnalizzaFileSingolarmente) {
         const double divisore = m.AnalisiMultipla ? static_cast<double>(std::max(numeroFile, 1)) : 1.0;
-        scriviRapporto(m, divisore);
+        scriviRapporto(m.risultati, m.formato, m.parametri.LimiteAngolo, divisore);
         // Normalisation of the dangerous-area grids goes here.
-        ospite.rapportoCompletato(m);
+        ospite.risultatiPronti(m);
     }
 
     // 9. Table
     if (imp.NonMostrareLaTabella)
-        m.tabella.clear();
+        m.risultati.tabella.clear();
     else
-        m.tabella = std::move(righe);
+        m.risultati.tabella = std::move(righe);
 
     // 10. Closing lines
-    m.console.emplace_back();
-    m.console.push_back("Tempo impiegato:\t" + testoDurata(std::chrono::system_clock::now() - m.TiniSim));
-    m.console.emplace_back();
-    m.console.push_back("Traiettorie:\t" + m.NomeDelFile);
+    m.risultati.console.emplace_back();
+    m.risultati.console.push_back("Tempo impiegato:\t" +
+                                  testoDurata(std::chrono::system_clock::now() - m.risultati.TiniSim));
+    m.risultati.console.emplace_back();
+    m.risultati.console.push_back("Traiettorie:\t" + m.dataset.NomeDelFile);
 }
 
 } // namespace core

@@ -21,8 +21,9 @@ public:
     {
         (void)modello, (void)centro, (void)energia, (void)d;
     }
-    /// The report has been written: draw the legends (and, later, the area maps).
-    virtual void rapportoCompletato(const Modello& modello) { (void)modello; }
+    /// The results of the run are complete (once per report: the last dataset of a combined
+    /// run, every dataset run individually): draw whatever shows them, the legends among them.
+    virtual void risultatiPronti(const Modello& modello) { (void)modello; }
 };
 
 /// Takes the rows of the individual collisions table one at a time.
@@ -37,7 +38,7 @@ using VersaRiga = std::function<void(const RigaTabella&)>;
 /// With `flusso`, the dataset is read while it is scanned: the table holds only the instants
 /// the scan still needs, and the results are those of the whole table. The caller reads the
 /// rest of the file afterwards. With `versaRiga`, each row of the individual collisions table
-/// goes there, in table order, as soon as it is found, and `modello.tabella` ends empty.
+/// goes there, in table order, as soon as it is found, and `modello.risultati.tabella` ends empty.
 ///
 /// Stops early, as a normal outcome, when `feedback.canceled()` or `modello.fermaAnalisi`.
 /// Throws core::Error when the table has fewer than two instants, and what `flusso` or

@@ -49,7 +49,7 @@ template <class F> auto nominandoFile(const fs::path& file, F&& f)
 
 void controllaTipo(const Modello& m, const fs::path& file)
 {
-    if (m.TipoFileinput != "CORVINA")
+    if (m.dataset.TipoFileinput != FormatoTraiettorie::Corvina)
         throw Error(file.string() +
                     ": only trajectory text files can be analysed in a multiple run for now.");
 }
@@ -82,12 +82,12 @@ bool eseguiInFlusso(Modello& m, const fs::path& file, int indice, const std::vec
     if (!flusso)
         return false;
     flusso->impostaVociPerFetta(ospite.vociPerFetta());
-    m.Lista_File = nomi; // the loader lists the file's folder; the run keeps its own list
+    m.dataset.Lista_File = nomi; // the loader lists the file's folder; the run keeps its own list
     VersaRiga versa;
     if (!m.impostazioni.NonMostrareLaTabella) {
         creaCartella(cartellaTabella);
         tabella = std::make_unique<Latin1LineWriter>(cartellaTabella /
-                                                     NomiUscita::tabella(m.NomeDelFile, suffisso));
+                                                     NomiUscita::tabella(m.dataset.NomeDelFile, suffisso));
         tabella->line(intestazioneTabella());
         versa = [&tabella](const RigaTabella& r) { tabella->line(r.linea()); };
     }
@@ -118,7 +118,7 @@ void scriviTabellaDataset(Modello& m, const fs::path& cartella, const std::strin
         tabella->commit();
         tabella.reset();
     } else if (!m.impostazioni.NonMostrareLaTabella) {
-        scriviTabella(cartella / NomiUscita::tabella(m.NomeDelFile, suffisso), m.tabella);
+        scriviTabella(cartella / NomiUscita::tabella(m.dataset.NomeDelFile, suffisso), m.risultati.tabella);
     }
 }
 
@@ -135,9 +135,9 @@ std::string suffissoUscita(const Impostazioni& imp)
 
 void leggiParametri(Modello& m)
 {
-    m.scala = m.formato.toDouble(m.impostazioni.scala);
-    m.LimiteEnergiaMinima = m.formato.toDouble(m.impostazioni.LimiteEnergiaMinima);
-    m.LimiteAngolo = m.formato.toDouble(m.impostazioni.Angolo);
+    m.parametri.scala = m.formato.toDouble(m.impostazioni.scala);
+    m.parametri.LimiteEnergiaMinima = m.formato.toDouble(m.impostazioni.LimiteEnergiaMinima);
+    m.parametri.LimiteAngolo = m.formato.toDouble(m.impostazioni.Angolo);
 }
 
 void AnalisiSingola(Modello& m, OspiteEsecuzione& ospite, Feedback& feedback)
@@ -157,10 +157,10 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
     leggiParametri(m);
     m.fermaAnalisi = false;
     const bool singolarmente = m.impostazioni.AnalizzaFileSingolarmente;
-    m.Lista_File.clear();
+    m.dataset.Lista_File.clear();
     for (const auto& f : files)
-        m.Lista_File.push_back(f.filename().string());
-    const std::vector<std::string> nomi = m.Lista_File;
+        m.dataset.Lista_File.push_back(f.filename().string());
+    const std::vector<std::string> nomi = m.dataset.Lista_File;
 
     if (singolarmente) {
         m.AnalisiMultipla = false;
@@ -175,7 +175,7 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
                                                  feedback, esito, tabella);
             if (!inFlusso) {
                 cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback); });
-                m.Lista_File = nomi; // the loader lists the file's folder; the run keeps its own list
+                m.dataset.Lista_File = nomi; // the loader lists the file's folder; the run keeps its own list
             }
             ospite.datasetCaricato(m, esito);
             ospite.preparaMappe(m);
@@ -184,10 +184,9 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
             cronometra(ospite, "write", [&] {
                 creaCartella(cartella);
                 scriviTabellaDataset(m, cartella, suffisso, tabella);
-                writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.console);
-                ospite.rapportoSalvato(m, cartella / NomiUscita::rapporto(suffisso));
+                writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.risultati.console);
                 ospite.segnaleCompletamento();
-                ospite.salvaMappe(m, cartella, suffisso);
+                ospite.risultatiSalvati(m, cartella, suffisso);
             });
         }
         return;
@@ -207,7 +206,7 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
         ospite.datasetCaricato(m, esito);
         if (!inFlusso)
             cronometra(ospite, "analysis", [&] { eseguiDataset(m, files[i], indice, ospite, feedback); });
-        m.console.push_back("File analizati:\t" + std::to_string(i + 1));
+        m.risultati.console.push_back("File analizati:\t" + std::to_string(i + 1));
         cronometra(ospite, "write", [&] {
             creaCartella(cartella);
             scriviTabellaDataset(m, cartella, suffisso, tabella);
@@ -215,10 +214,9 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
     }
     cronometra(ospite, "write", [&] {
         creaCartella(cartella);
-        writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.console);
-        ospite.rapportoSalvato(m, cartella / NomiUscita::rapporto(suffisso));
+        writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.risultati.console);
         ospite.segnaleCompletamento();
-        ospite.salvaMappe(m, cartella, suffisso);
+        ospite.risultatiSalvati(m, cartella, suffisso);
     });
 }
 

@@ -20,17 +20,13 @@ public:
     {
         (void)modello, (void)esito;
     }
-    /// Write the map and legend pictures of the run into `cartella`, names ending in `suffisso`.
-    virtual void salvaMappe(const Modello& modello, const std::filesystem::path& cartella,
-                            const std::string& suffisso)
+    /// The run's text files are written into `cartella` (once per dataset individually, once at
+    /// the end of a combined run): write the pictures there, names ending in `suffisso`, and show
+    /// the report. Throws core::Error naming a picture that cannot be written.
+    virtual void risultatiSalvati(const Modello& modello, const std::filesystem::path& cartella,
+                                  const std::string& suffisso)
     {
         (void)modello, (void)cartella, (void)suffisso;
-    }
-    /// The console report has been written to `file` (once per dataset individually, once
-    /// at the end of a combined run).
-    virtual void rapportoSalvato(const Modello& modello, const std::filesystem::path& file)
-    {
-        (void)modello, (void)file;
     }
     /// The three tones that mark the end of a stage.
     virtual void segnaleCompletamento() {}
@@ -68,7 +64,7 @@ void AnalisiSingola(Modello& modello, OspiteEsecuzione& ospite, Feedback& feedba
 
 /// "Multiple dataset analysis" over `files` (in order), individually or combined as the
 /// settings say, writing everything under `cartella` ("Tabelle" or "Tabelle <name>").
-/// `modello.Lista_File` becomes the files' names. Throws core::Error naming the file at which
+/// `modello.dataset.Lista_File` becomes the files' names. Throws core::Error naming the file at which
 /// the run stopped (load failure, a dataset that cannot be analysed, a folder or file that
 /// cannot be written).
 void AnalisiMultipla(Modello& modello, const std::vector<std::filesystem::path>& files,

@@ -78,12 +78,12 @@ std::vector<float> concatena(const std::vector<float>& a, const std::vector<floa
 
 } // namespace
 
-void scriviRapporto(Modello& m, double divisore)
+void scriviRapporto(Risultati& risultati, const NumberFormat& formato, double LimiteAngolo, double divisore)
 {
-    auto& out = m.console;
-    const auto& f = m.formato;
-    const auto& a = m.acc;
-    const std::string angolo = f.pattern(m.LimiteAngolo, "0");
+    auto& out = risultati.console;
+    const auto& f = formato;
+    const auto& a = risultati.acc;
+    const std::string angolo = f.pattern(LimiteAngolo, "0");
     const std::string etichettaFR = "Angolo   0\xC2\xB0:\t";
     const std::string etichettaSX = "Angolo -" + angolo + "\xC2\xB0:\t";
     const std::string etichettaDX = "Angolo +" + angolo + "\xC2\xB0:\t";
@@ -106,7 +106,7 @@ void scriviRapporto(Modello& m, double divisore)
     out.emplace_back(kIntestazioneEnergia);
     const std::vector<float> EnergTot = treDirezioni(a.EnergFR, a.EnergSX, a.EnergDX, kEnergiaDirezione);
     if (!EnergTot.empty())
-        m.EnergiaMassimaDiCollisioneRilevata = *std::max_element(EnergTot.begin(), EnergTot.end());
+        risultati.EnergiaMassimaDiCollisioneRilevata = *std::max_element(EnergTot.begin(), EnergTot.end());
 
     out.emplace_back();
     out.emplace_back(kIntestazioneDistrazione);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/model/modello.h"
+#include "core/model/risultati.h"
+#include "core/text/numberformat.h"
 
 #include <string>
 #include <string_view>
@@ -33,8 +34,9 @@ struct FormatoRiga {
 std::string rigaStatistica(const NumberFormat& formato, std::string_view etichetta,
                            const std::vector<float>& valori, double divisore, const FormatoRiga& formati);
 
-/// Appends the statistics report to `console` and sets `EnergiaMassimaDiCollisioneRilevata`.
+/// Appends the statistics report to the results' console and sets
+/// `EnergiaMassimaDiCollisioneRilevata`. `LimiteAngolo` (degrees) labels the side directions;
 /// `divisore` is 1, or the number of datasets of a combined run.
-void scriviRapporto(Modello& modello, double divisore);
+void scriviRapporto(Risultati& risultati, const NumberFormat& formato, double LimiteAngolo, double divisore);
 
 } // namespace core

@@ -1,6 +1,6 @@
 #include "core/analysis/scalalegenda.h"
 
-#include "core/model/modello.h"
+#include "core/model/scalalegenda.h"
 #include "core/support/error.h"
 
 #include <cmath>
@@ -24,10 +24,12 @@ std::int32_t tronca32(double x)
 
 } // namespace
 
-void impostaScalaPredefinita(Modello& modello)
+ScalaLegenda scalaPredefinita()
 {
-    modello.ScalaEnergie.assign(ScalaEnergieStandard.begin(), ScalaEnergieStandard.end());
-    modello.ScalaColori.assign(ScalaColoriStandard.begin(), ScalaColoriStandard.end());
+    ScalaLegenda s;
+    s.ScalaEnergie.assign(ScalaEnergieStandard.begin(), ScalaEnergieStandard.end());
+    s.ScalaColori.assign(ScalaColoriStandard.begin(), ScalaColoriStandard.end());
+    return s;
 }
 
 std::uint32_t ColoreDaScala(double energia, const std::vector<double>& S, const std::vector<std::uint32_t>& C)

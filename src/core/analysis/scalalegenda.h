@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/scalalegenda.h"
 #include "core/text/numberformat.h"
 
 #include <array>
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace core {
-
-struct Modello;
 
 /// The energy scale of the collision map: nine thresholds (J) split the energies into ten
 /// bands, band i drawn in colour i. Lower bounds are inclusive, upper bounds exclusive.
@@ -28,8 +27,8 @@ inline constexpr std::uint32_t ColoreNeutroScala = 0xFF808080u;
 inline constexpr const char* MessaggioNessunaAnalisi =
     "Devi completare almeno una analisi\r\nYou must complete at least one analysis";
 
-/// Puts the standard thresholds and colours into the model (done once when the program starts).
-void impostaScalaPredefinita(Modello& modello);
+/// The standard thresholds and colours (the scale in force when the program starts).
+ScalaLegenda scalaPredefinita();
 
 /// Colour (ARGB) of a collision of energy `energia` (J). Tested in order: below the first
 /// threshold gives the first colour; at or above the last threshold the last colour; otherwise

@@ -426,7 +426,7 @@ void Caricatore::leggiRiga(std::string_view riga, long numero, RigaLetta& out)
     // Every cell is converted, details included, so that a bad cell stops the load here even
     // when the details are read again from the file later.
     out.v = Veicolo{};
-    const bool conservaTesti = !m_.traiettorie.haSorgente();
+    const bool conservaTesti = !m_.dataset.traiettorie.haSorgente();
     CelleRiga celle(riga);
     std::string_view cella;
     const std::size_t servono = h_.perIndice.size();
@@ -493,7 +493,7 @@ void Caricatore::leggiRiga(std::string_view riga, long numero, RigaLetta& out)
 
 void Caricatore::aggiungi(const RigaLetta& r)
 {
-    Traiettorie& t = m_.traiettorie;
+    Traiettorie& t = m_.dataset.traiettorie;
     Veicolo& v = t.aggiungi(r.chiave);
     const std::uint32_t chiave = v.chiave;
     v = r.v;
@@ -508,25 +508,25 @@ void Caricatore::aggiungi(const RigaLetta& r)
 
     v.VeicoloDisegno_Angolo = correggiAngolo(v.VeicoloDisegno_Angolo);
     aggiornaEstremi(v);
-    if (m_.AreaLavoroX < v.VeicoloDisegno_Spigolo_Max.X)
-        m_.AreaLavoroX = v.VeicoloDisegno_Spigolo_Max.X;
-    if (m_.AreaLavoroY < v.VeicoloDisegno_Spigolo_Max.Y)
-        m_.AreaLavoroY = v.VeicoloDisegno_Spigolo_Max.Y;
+    if (m_.dataset.AreaLavoroX < v.VeicoloDisegno_Spigolo_Max.X)
+        m_.dataset.AreaLavoroX = v.VeicoloDisegno_Spigolo_Max.X;
+    if (m_.dataset.AreaLavoroY < v.VeicoloDisegno_Spigolo_Max.Y)
+        m_.dataset.AreaLavoroY = v.VeicoloDisegno_Spigolo_Max.Y;
     if (v.Peso == 0.0)
         v.Peso = massaDaIngombro(v.VeicoloDisegno_Lunghezza, v.VeicoloDisegno_Larghezza);
 }
 
 void Caricatore::controllaIstanti(double daAggiungere, long riga, long colonna) const
 {
-    if (static_cast<double>(m_.traiettorie.size()) + daAggiungere > kMaxIstanti)
+    if (static_cast<double>(m_.dataset.traiettorie.size()) + daAggiungere > kMaxIstanti)
         errore(riga, colonna,
                "the times need more than " + f_.general(kMaxIstanti) + " instants of " +
-                   f_.general(m_.dtFile) + " s");
+                   f_.general(m_.dataset.dtFile) + " s");
 }
 
 void Caricatore::apriIstante()
 {
-    Traiettorie& tab = m_.traiettorie;
+    Traiettorie& tab = m_.dataset.traiettorie;
     tab.nuovoIstante(dt_);
     if (tab.size() >= 2)
         istanteCompleto(tab.size() - 2); // an empty one got its placeholder just now
@@ -534,7 +534,7 @@ void Caricatore::apriIstante()
 
 void Caricatore::istanteCompleto(std::size_t k)
 {
-    const double t = m_.traiettorie[k][0].istante;
+    const double t = m_.dataset.traiettorie[k][0].istante;
     if (tempiAttesi_ && (k >= tempiAttesi_->size() || (*tempiAttesi_)[k] != t))
         throw Error(origine_, 0, 0,
                     "the instants found while reading differ from those laid out beforehand (instant " +
@@ -595,14 +595,14 @@ bool Caricatore::disponi(double t0, std::vector<double>& tempi)
 
 bool Caricatore::inizia(std::vector<double>* tempi)
 {
-    Traiettorie& tab = m_.traiettorie;
+    Traiettorie& tab = m_.dataset.traiettorie;
     const std::istream::pos_type partenza = in_.tellg();
     in_.seekg(0, std::ios::end);
     totale_ = static_cast<std::int64_t>(in_.tellg()) - static_cast<std::int64_t>(partenza);
     in_.seekg(partenza);
 
     tab.clear();
-    m_.dtFile = 0.0;
+    m_.dataset.dtFile = 0.0;
 
     // First pass: the header and the time step, read from the first cells of the data lines
     // up to the first time above the first one (usually within the first instant).
@@ -649,7 +649,7 @@ bool Caricatore::inizia(std::vector<double>* tempi)
         throw Error(origine_, 0, 0,
                     "the times of the first column never rise above a first value of 0 or more (time step " +
                         f_.general(dt) + "), so they cannot be laid out in instants");
-    m_.dtFile = dt;
+    m_.dataset.dtFile = dt;
     dt_ = dt;
     disposizione_.emplace(dt);
 
@@ -691,15 +691,15 @@ bool Caricatore::inizia(std::vector<double>* tempi)
         for (std::int64_t n = disposizione_->iniziali(t0); n > 0; --n)
             apriIstante();
     }
-    m_.AreaLavoroX = 0.0;
-    m_.AreaLavoroY = 0.0;
+    m_.dataset.AreaLavoroX = 0.0;
+    m_.dataset.AreaLavoroY = 0.0;
     colonnaIstante_ = h_.indice[0] + 1;
     return disposto;
 }
 
 void Caricatore::avanza(std::size_t k)
 {
-    Traiettorie& tab = m_.traiettorie;
+    Traiettorie& tab = m_.dataset.traiettorie;
     std::string_view riga;
     LettoreRighe& r = *lettore_;
     try {
@@ -725,7 +725,7 @@ void Caricatore::avanza(std::size_t k)
 
 EsitoCaricamento Caricatore::finisci()
 {
-    Traiettorie& tab = m_.traiettorie;
+    Traiettorie& tab = m_.dataset.traiettorie;
     avanza(static_cast<std::size_t>(-1));
     tab.completaSegnaposto(dt_);
     if (!tab.empty())
@@ -735,8 +735,8 @@ EsitoCaricamento Caricatore::finisci()
     if (totale_ > 0)
         feedback_.progress(totale_, totale_);
 
-    m_.AreaLavoroX += 10.0;
-    m_.AreaLavoroY += 20.0;
+    m_.dataset.AreaLavoroX += 10.0;
+    m_.dataset.AreaLavoroY += 20.0;
     return esito_;
 }
 
@@ -794,11 +794,11 @@ namespace {
 bool preparaPercorso(Modello& modello, const fs::path& percorso, FileCaricato& file)
 {
     modello.formato.setDecimalSeparator(',');
-    modello.NomeDelFile = nomeDelFile(percorso);
+    modello.dataset.NomeDelFile = nomeDelFile(percorso);
     if (!(modello.AnalisiMultipla && !modello.impostazioni.AnalizzaFileSingolarmente)) {
-        modello.CartellaDelFile = percorso.parent_path().string();
-        modello.Lista_File = CaricaListaFile(
-            modello.CartellaDelFile.empty() ? fs::path(".") : percorso.parent_path(), "*.txt");
+        modello.dataset.CartellaDelFile = percorso.parent_path().string();
+        modello.dataset.Lista_File = CaricaListaFile(
+            modello.dataset.CartellaDelFile.empty() ? fs::path(".") : percorso.parent_path(), "*.txt");
     }
     // A regular file can be read again later for the details of its vehicles; remember which
     // file it was, and in which state, before reading it.
@@ -887,7 +887,7 @@ std::unique_ptr<FlussoCorvina> FlussoCorvina::apri(Modello& modello, const fs::p
         stato->caricatore.emplace(modello, stato->in, stato->origine, silentFeedback(),
                                   stato->rileggibile ? &stato->file : nullptr);
         if (!stato->caricatore->inizia(&stato->tempi)) {
-            modello.traiettorie.clear();
+            modello.dataset.traiettorie.clear();
             return nullptr;
         }
     }
@@ -914,14 +914,14 @@ void FlussoCorvina::leggiFino(std::size_t k)
 
 void FlussoCorvina::rilascia(std::size_t k)
 {
-    stato_->modello.traiettorie.rilascia(k);
+    stato_->modello.dataset.traiettorie.rilascia(k);
 }
 
 EsitoCaricamento FlussoCorvina::finisci()
 {
     Cronometro c(secondi_);
     EsitoCaricamento esito = stato_->caricatore->finisci();
-    stato_->modello.traiettorie.clear();
+    stato_->modello.dataset.traiettorie.clear();
     return esito;
 }
 

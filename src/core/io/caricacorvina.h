@@ -28,7 +28,7 @@ struct EsitoCaricamento {
     std::string avvisoIntervallo;
 };
 
-/// Loads a trajectory text file (tab-separated, UTF-8) into `modello.traiettorie`.
+/// Loads a trajectory text file (tab-separated, UTF-8) into `modello.dataset.traiettorie`.
 /// Sets the decimal separator to ',', `NomeDelFile`, `dtFile`, the working area and, unless a
 /// combined multiple run is going on (`AnalisiMultipla` and not individually),
 /// `CartellaDelFile` and `Lista_File` ("*.txt" entries of the folder, sorted by name).

@@ -1,4 +1,4 @@
-#include "core/model/modello.h"
+#include "core/model/rigatabella.h"
 
 #include <ostream>
 

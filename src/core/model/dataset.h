@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/model/traiettorie.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+/// The kind of trajectory file the dataset commands read (`TipoFileinput`): the open commands
+/// set it, the multiple runs load every file of the list with its loader.
+enum class FormatoTraiettorie { Corvina, Ssam };
+
+/// The name of a format as the program shows it: "CORVINA", "SSAM".
+const char* nomeFormato(FormatoTraiettorie formato);
+/// The format of a name given by `nomeFormato`; none for any other text.
+std::optional<FormatoTraiettorie> formatoDaNome(std::string_view nome);
+
+/// The dataset in memory: its trajectory table, where it came from and the area it covers.
+/// A trajectory load replaces all of it but `TipoFileinput`.
+struct Dataset {
+    Traiettorie traiettorie;
+    double dtFile = 0.0;                 ///< time step found by the loader, s; 0 before any load
+    std::string NomeDelFile;             ///< file name without folder and last four characters
+    std::string CartellaDelFile;         ///< folder of the dataset, no trailing separator
+    std::vector<std::string> Lista_File; ///< the folder's dataset files (names only), sorted
+    double AreaLavoroX = 0.0, AreaLavoroY = 0.0; ///< working area, m
+    FormatoTraiettorie TipoFileinput = FormatoTraiettorie::Corvina;
+};
+
+} // namespace core

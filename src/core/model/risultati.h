@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/model/rigatabella.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace core {
+
+/// Per-collision accumulators of a run; single precision, one element per counted collision.
+struct Accumulatori {
+    std::int64_t CollFr = 0, CollSX = 0, CollDX = 0;
+    std::int64_t Coppie = 0;
+    std::int64_t CollElastici = 0, CollRigidi = 0;
+    std::vector<float> EnergFR, EnergSX, EnergDX;
+    std::vector<float> DistrFR, DistrSX, DistrDX;
+    std::vector<float> GravFR, GravSX, GravDX;
+    std::vector<float> EnergES, EnergCO;
+    std::vector<float> DiffVettVelocTot;
+    std::vector<float> ProbabilitaMorti_SenzaCinture, ProbabilitaMorti_ConCinture;
+    std::vector<float> ProbabilitaFeriti_SenzaCinture, ProbabilitaFeriti_ConCinture;
+    std::vector<float> EnergElastici, EnergRigidi;
+    std::vector<float> DistrElastici, DistrRigidi;
+
+    void clear() { *this = Accumulatori{}; }
+};
+
+/// What an analysis run leaves: the accumulators, the console report and the individual
+/// collisions table. A run resets them (or adds to them in a combined run); the windows, the
+/// saving commands and the batch command read them.
+struct Risultati {
+    Accumulatori acc;
+    std::chrono::system_clock::time_point TiniSim{}; ///< wall-clock start of the current run
+    double EnergiaMassimaDiCollisioneRilevata = 0.0; ///< J, set when the report is written
+    std::vector<std::string> console;                ///< console lines (UTF-8)
+    std::vector<RigaTabella> tabella;                ///< the individual collisions table
+    // The dangerous-area grids and the occurrence values join the results here.
+};
+
+} // namespace core
