@@ -2,6 +2,8 @@
 // read of the batch command (layout pass, then every instant read a slice at a time).
 
 #include "core/io/caricacorvina.h"
+#include "core/io/flussocorvina.h"
+#include "core/model/modello.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +26,7 @@ void BM_CaricamentoIntero(benchmark::State& state)
     const auto file = fileDaLeggere();
     for (auto _ : state) {
         core::Modello m;
-        core::CaricaTraiettorieCorvina(m, file);
+        core::CaricaTraiettorieCorvina(m.dataset, m.formato, file);
         benchmark::DoNotOptimize(m.dataset.traiettorie.osservazioni());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(file)));
@@ -36,7 +38,7 @@ void BM_LetturaInFlusso(benchmark::State& state)
     const auto file = fileDaLeggere();
     for (auto _ : state) {
         core::Modello m;
-        auto flusso = core::FlussoCorvina::apri(m, file);
+        auto flusso = core::FlussoCorvina::apri(m.dataset, m.formato, file);
         if (!flusso) {
             state.SkipWithError("the file's times cannot be laid out");
             return;

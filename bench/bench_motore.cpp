@@ -205,7 +205,7 @@ void scansioneFile(benchmark::State& state, core::Motore motore)
     if (!m) {
         m = std::make_unique<core::Modello>();
         m->dataset.TipoFileinput = core::FormatoTraiettorie::Corvina;
-        core::CaricaTraiettorieCorvina(*m, file, core::silentFeedback());
+        core::CaricaTraiettorieCorvina(m->dataset, m->formato, file);
         if (const char* rete = std::getenv("SONNAMBULO_BENCH_NET"))
             core::CaricaOstacoli(m->rete, m->formato, rete);
     }

@@ -10,8 +10,9 @@
 #include "app/dialoghi.h"
 #include "app/toolwindows.h"
 
-#include "core/io/caricacorvina.h"
+#include "core/io/costruttoretraiettorie.h"
 #include "core/model/modello.h"
+#include "core/support/feedback.h"
 #include "render/mappecollisioni.h"
 
 class QAction;

@@ -18,7 +18,9 @@
 #include "app/percorsi.h"
 #include "app/significatorisultati.h"
 
+#include "core/io/caricacorvina.h"
 #include "core/io/caricaostacoli.h"
+#include "core/io/listafile.h"
 #include "core/support/error.h"
 
 #ifndef SONNAMBULO_TUTORIAL_URL
@@ -312,7 +314,10 @@ void TMenuGEN::caricaTraiettorieCorvina(const QString& percorso)
     auto esito = std::make_shared<EsitoLavoro>();
     auto carica = [this, file, esito] {
         try {
-            esito->caricamento = core::CaricaTraiettorieCorvina(modello_, file, *feedback_);
+            core::OpzioniCaricamento opzioni;
+            opzioni.aggiornaCartella = true;
+            esito->caricamento =
+                core::CaricaTraiettorieCorvina(modello_.dataset, modello_.formato, file, opzioni, *feedback_);
             esito->riuscito = true;
         } catch (const core::Error& e) {
             // A fault of the file as a whole has its fixed text; a faulty line also names its place.

@@ -2,8 +2,8 @@
 
 #include "core/analysis/esecuzioni.h"
 #include "core/analysis/scalalegenda.h"
-#include "core/io/caricacorvina.h"
 #include "core/io/caricaostacoli.h"
+#include "core/io/listafile.h"
 #include "core/support/error.h"
 #include "render/mappecollisioni.h"
 #include "render/mappedifferite.h"
@@ -215,7 +215,8 @@ std::vector<fs::path> fileDaAnalizzare(const std::vector<std::string>& percorsi)
     for (const auto& p : percorsi) {
         const fs::path percorso(p);
         if (fs::is_directory(percorso)) {
-            const auto nomi = core::CaricaListaFile(percorso, "*.txt");
+            const auto nomi =
+                core::CaricaListaFile(percorso, core::schemaFile(core::FormatoTraiettorie::Corvina));
             for (const auto& n : nomi)
                 if (fs::is_regular_file(percorso / n))
                     files.push_back(percorso / n);

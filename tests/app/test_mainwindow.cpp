@@ -26,6 +26,7 @@
 #include "app/menuge.h"
 
 #include "core/io/caricacorvina.h"
+#include "core/model/modello.h"
 
 using namespace Qt::StringLiterals;
 

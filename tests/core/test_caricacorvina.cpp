@@ -1,4 +1,6 @@
 #include "core/io/caricacorvina.h"
+#include "core/io/listafile.h"
+#include "core/model/modello.h"
 
 #include "core/io/lettorerighe.h"
 #include "core/support/error.h"
@@ -43,7 +45,7 @@ std::string file(const std::string& intestazione, const std::vector<std::string>
 core::EsitoCaricamento carica(core::Modello& m, const std::string& testo)
 {
     std::istringstream in(testo);
-    return core::CaricaTraiettorieCorvina(m, in, "prova.txt");
+    return core::CaricaTraiettorieCorvina(m.dataset, m.formato, in, "prova.txt");
 }
 
 /// Placeholder times are k x dt with dt as the file gives it (1.1 - 1.0 is 0.10000000000000009).
@@ -303,8 +305,8 @@ TEST(CaricaCorvina, LineEndsAndByteOrderMark)
 TEST(CaricaCorvina, FixtureWithBomAndCrLf)
 {
     core::Modello m;
-    const auto esito =
-        core::CaricaTraiettorieCorvina(m, fs::path(SONNAMBULO_TEST_DATA) / "corvina" / "bom_crlf.txt");
+    const auto esito = core::CaricaTraiettorieCorvina(
+        m.dataset, m.formato, fs::path(SONNAMBULO_TEST_DATA) / "corvina" / "bom_crlf.txt");
     controllaIstanti(m.dataset.traiettorie, {{0, 1, true}, {0.5, 2}, {1.0, 1}});
     EXPECT_EQ(m.dataset.NomeDelFile, "bom_crlf");
     EXPECT_EQ(m.dataset.traiettorie[1][1].Velocita, 12.25);
@@ -410,7 +412,7 @@ TEST_F(CartellaTemporanea, MissingIdentifierColumn)
     core::Modello m;
     carica(m, file(kIntestazione, {riga("1", "1")}));
     try {
-        core::CaricaTraiettorieCorvina(m, p);
+        core::CaricaTraiettorieCorvina(m.dataset, m.formato, p);
         ADD_FAILURE() << "no error";
     } catch (const core::Error& e) {
         EXPECT_EQ(e.message(), core::kMessaggioColonneMancanti);
@@ -434,7 +436,7 @@ TEST_F(CartellaTemporanea, FolderAndFileList)
     EXPECT_EQ(core::CaricaListaFile(dir_, "*.csv"), (std::vector<std::string>{"c.csv"}));
 
     core::Modello m;
-    core::CaricaTraiettorieCorvina(m, p);
+    core::CaricaTraiettorieCorvina(m.dataset, m.formato, p);
     EXPECT_EQ(m.dataset.NomeDelFile, "a");
     EXPECT_EQ(m.dataset.CartellaDelFile, dir_.string());
     EXPECT_EQ(m.dataset.Lista_File, (std::vector<std::string>{"a.txt", "b.txt", "d.txt"}));
@@ -442,16 +444,16 @@ TEST_F(CartellaTemporanea, FolderAndFileList)
 
     // A combined multiple run keeps the folder and the list of the run.
     core::Modello multipla;
-    multipla.AnalisiMultipla = true;
     multipla.dataset.CartellaDelFile = "altrove";
     multipla.dataset.Lista_File = {"x.txt"};
-    core::CaricaTraiettorieCorvina(multipla, p);
+    core::OpzioniCaricamento combinata;
+    combinata.aggiornaCartella = false;
+    core::CaricaTraiettorieCorvina(multipla.dataset, multipla.formato, p, combinata);
     EXPECT_EQ(multipla.dataset.CartellaDelFile, "altrove");
     EXPECT_EQ(multipla.dataset.Lista_File, (std::vector<std::string>{"x.txt"}));
     EXPECT_EQ(multipla.dataset.NomeDelFile, "a");
 
-    multipla.impostazioni.AnalizzaFileSingolarmente = true;
-    core::CaricaTraiettorieCorvina(multipla, p);
+    core::CaricaTraiettorieCorvina(multipla.dataset, multipla.formato, p);
     EXPECT_EQ(multipla.dataset.CartellaDelFile, dir_.string());
 }
 
@@ -607,7 +609,7 @@ TEST_F(CartellaTemporanea, DetailsAreReadBackFromTheFile)
         SCOPED_TRACE(c.nome);
         const fs::path p = scrivi("completo.txt", c.testo);
         core::Modello m;
-        core::CaricaTraiettorieCorvina(m, p);
+        core::CaricaTraiettorieCorvina(m.dataset, m.formato, p);
         core::Modello inMemoria;
         carica(inMemoria, c.testo);
         const auto& tr = m.dataset.traiettorie;
@@ -662,7 +664,7 @@ TEST_F(CartellaTemporanea, DetailsOfAFileGoneOrChanged)
         const fs::path p = scrivi("dati.txt", originale);
         const auto ora = fs::last_write_time(p);
         core::Modello m;
-        core::CaricaTraiettorieCorvina(m, p);
+        core::CaricaTraiettorieCorvina(m.dataset, m.formato, p);
         ASSERT_EQ(m.dataset.traiettorie.dettagli(0, 1).Modello, "bus");
         if (!c.nuovoTesto)
             fs::remove(p);
@@ -826,7 +828,7 @@ TEST(CaricaCorvina, ReportsProgress)
     const std::string testo = file(kIntestazione, {riga("0", "1"), riga("0,5", "1")});
     std::istringstream in(testo);
     core::Modello m;
-    core::CaricaTraiettorieCorvina(m, in, "prova.txt", feedback);
+    core::CaricaTraiettorieCorvina(m.dataset, m.formato, in, "prova.txt", feedback);
     ASSERT_FALSE(feedback.chiamate.empty());
     const auto totale = static_cast<std::int64_t>(testo.size());
     EXPECT_EQ(feedback.chiamate.back(), std::make_pair(totale, totale));
@@ -835,8 +837,8 @@ TEST(CaricaCorvina, ReportsProgress)
 TEST(CaricaCorvina, BundledSample)
 {
     core::Modello m;
-    const auto esito =
-        core::CaricaTraiettorieCorvina(m, fs::path(SONNAMBULO_SAMPLES) / "incrocio" / "incrocio.txt");
+    const auto esito = core::CaricaTraiettorieCorvina(
+        m.dataset, m.formato, fs::path(SONNAMBULO_SAMPLES) / "incrocio" / "incrocio.txt");
     const auto& tr = m.dataset.traiettorie;
     ASSERT_EQ(tr.size(), 241u);
     EXPECT_EQ(m.dataset.dtFile, 0.5);

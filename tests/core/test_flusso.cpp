@@ -4,6 +4,7 @@
 
 #include "core/analysis/esecuzioni.h"
 #include "core/io/caricacorvina.h"
+#include "core/model/modello.h"
 #include "core/support/error.h"
 #include "core/text/textfile.h"
 #include "scenari.h"

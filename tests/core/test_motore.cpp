@@ -9,6 +9,7 @@
 #include "core/geometry/proiezione.h"
 #include "core/io/caricacorvina.h"
 #include "core/io/caricaostacoli.h"
+#include "core/model/modello.h"
 #include "scenari.h"
 
 #include <gtest/gtest.h>
@@ -286,7 +287,7 @@ TEST(MotoreVeloce, SameResultsOnTheBundledSample)
     Risultato r[2];
     for (const core::Motore motore : {core::Motore::Riferimento, core::Motore::Veloce}) {
         ModelloProva m(motore);
-        core::CaricaTraiettorieCorvina(m, cartella / "incrocio.txt");
+        core::CaricaTraiettorieCorvina(m.dataset, m.formato, cartella / "incrocio.txt");
         core::CaricaOstacoli(m.rete, m.formato, cartella / "incrocio.ost");
         OspiteRegistro ospite;
         core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());

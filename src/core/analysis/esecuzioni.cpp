@@ -1,11 +1,12 @@
 #include "core/analysis/esecuzioni.h"
 
 #include "core/analysis/tabella.h"
+#include "core/io/caricatraiettorie.h"
 #include "core/support/error.h"
+#include "core/support/stopwatch.h"
 #include "core/text/textfile.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <system_error>
 
@@ -26,7 +27,7 @@ void creaCartella(const fs::path& cartella)
     std::error_code ec;
     fs::create_directories(cartella, ec);
     if (ec || !fs::is_directory(cartella))
-        throw Error(cartella.string() + ": cannot create the folder (" + ec.message() + ")");
+        throw Error(cartella.string(), 0, 0, "cannot create the folder (" + ec.message() + ")");
 }
 
 std::string senzaEstensione(const std::string& nome)
@@ -34,30 +35,32 @@ std::string senzaEstensione(const std::string& nome)
     return nome.size() >= 4 ? nome.substr(0, nome.size() - 4) : std::string();
 }
 
-/// Runs `f`, naming `file` in any core::Error it throws that does not name it yet.
+/// Runs `f`, naming `file` in any core::Error it throws that names no file yet.
 template <class F> auto nominandoFile(const fs::path& file, F&& f)
 {
     try {
         return f();
     } catch (const Error& e) {
-        const std::string testo = e.what();
-        if (testo.find(file.string()) != std::string::npos)
+        if (!e.file().empty())
             throw;
-        throw Error(file.string() + ": " + testo);
+        throw Error(file.string(), 0, 0, e.what());
     }
 }
 
-void controllaTipo(const Modello& m, const fs::path& file)
+/// How the dataset runs load a file: the list of a combined run is its own, not the folder's.
+OpzioniCaricamento opzioniCaricamento(const Modello& m)
 {
-    if (m.dataset.TipoFileinput != FormatoTraiettorie::Corvina)
-        throw Error(file.string() +
-                    ": only trajectory text files can be analysed in a multiple run for now.");
+    OpzioniCaricamento o;
+    o.aggiornaCartella = !(m.AnalisiMultipla && !m.impostazioni.AnalizzaFileSingolarmente);
+    return o;
 }
 
 EsitoCaricamento carica(Modello& m, const fs::path& file, Feedback& feedback)
 {
-    controllaTipo(m, file);
-    return nominandoFile(file, [&] { return CaricaTraiettorieCorvina(m, file, feedback); });
+    return nominandoFile(file, [&] {
+        return caricaTraiettorie(m.dataset, m.formato, m.dataset.TipoFileinput, file, opzioniCaricamento(m),
+                                 feedback);
+    });
 }
 
 void eseguiDataset(Modello& m, const fs::path& file, int indice, OspiteEsecuzione& ospite, Feedback& feedback)
@@ -76,9 +79,10 @@ bool eseguiInFlusso(Modello& m, const fs::path& file, int indice, const std::vec
 {
     if (ospite.vociPerFetta() == 0)
         return false;
-    controllaTipo(m, file);
-    const auto inizio = std::chrono::steady_clock::now();
-    std::unique_ptr<FlussoCorvina> flusso = nominandoFile(file, [&] { return FlussoCorvina::apri(m, file); });
+    const Stopwatch orologio;
+    std::unique_ptr<FlussoTraiettorie> flusso = nominandoFile(file, [&] {
+        return apriFlusso(m.dataset, m.formato, m.dataset.TipoFileinput, file, opzioniCaricamento(m));
+    });
     if (!flusso)
         return false;
     flusso->impostaVociPerFetta(ospite.vociPerFetta());
@@ -95,7 +99,7 @@ bool eseguiInFlusso(Modello& m, const fs::path& file, int indice, const std::vec
         EseguiAnalisi(m, indice, ospite, feedback, flusso.get(), versa ? &versa : nullptr);
         esito = flusso->finisci();
     });
-    const double totale = std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count();
+    const double totale = orologio.seconds();
     ospite.fase("load", flusso->secondi());
     ospite.fase("analysis", std::max(totale - flusso->secondi(), 0.0));
     return true;
@@ -104,9 +108,9 @@ bool eseguiInFlusso(Modello& m, const fs::path& file, int indice, const std::vec
 /// Runs `f` and reports its wall time to the host as stage `nome`.
 template <class F> void cronometra(OspiteEsecuzione& ospite, const char* nome, F&& f)
 {
-    const auto inizio = std::chrono::steady_clock::now();
+    const Stopwatch orologio;
     f();
-    ospite.fase(nome, std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count());
+    ospite.fase(nome, orologio.seconds());
 }
 
 /// Writes the table of the dataset just analysed: commits `tabella` when its rows went

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/analysis/analisi.h"
-#include "core/io/caricacorvina.h"
+#include "core/io/costruttoretraiettorie.h"
 
 #include <filesystem>
 #include <string>

@@ -55,13 +55,13 @@ private:
     std::int64_t inizioRiga_ = 0;
 };
 
-/// Walks the cells of one line. Cells are separated by one tab each (consecutive tabs give
-/// empty cells, a final tab a final empty cell, an empty line no cell at all). A cell that
-/// begins with a double quote runs to the closing quote, may hold tabs and reads "" as one
-/// quote; text after the closing quote starts a new cell.
+/// Walks the cells of one line. Cells are separated by one separator each, a tab unless told
+/// otherwise (consecutive separators give empty cells, a final separator a final empty cell, an
+/// empty line no cell at all). A cell that begins with a double quote runs to the closing quote,
+/// may hold separators and reads "" as one quote; text after the closing quote starts a new cell.
 class CelleRiga {
 public:
-    explicit CelleRiga(std::string_view riga) : s_(riga) {}
+    explicit CelleRiga(std::string_view riga, char separatore = '\t') : s_(riga), sep_(separatore) {}
     /// The next cell; false when the line has no more. An unquoted cell is a view into the line;
     /// a quoted one may be a view into this walker, valid until the next call.
     bool prossima(std::string_view& cella)
@@ -81,13 +81,13 @@ public:
         } else {
             // Cells are a few characters long: a plain loop beats a library search here.
             std::size_t tab = pos_;
-            while (tab < n && s_[tab] != '\t')
+            while (tab < n && s_[tab] != sep_)
                 ++tab;
             cella = s_.substr(pos_, tab - pos_);
             pos_ = tab;
         }
         dopoTab_ = false;
-        if (pos_ < n && s_[pos_] == '\t') {
+        if (pos_ < n && s_[pos_] == sep_) {
             ++pos_;
             dopoTab_ = true;
         }
@@ -98,6 +98,7 @@ private:
     std::string_view traVirgolette();
 
     std::string_view s_;
+    char sep_;
     std::size_t pos_ = 0;
     bool dopoTab_ = false;
     bool finita_ = false;

@@ -35,9 +35,8 @@ namespace {
 
 std::string readBytes(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Error(path.string() + ": cannot open the file (" + std::strerror(errno) + ")");
+    std::ifstream in;
+    openForReading(in, path);
     std::string data;
     in.seekg(0, std::ios::end);
     const auto size = in.tellg();
@@ -47,7 +46,7 @@ std::string readBytes(const fs::path& path)
         in.read(data.data(), size);
     }
     if (!in && !in.eof())
-        throw Error(path.string() + ": cannot read the file");
+        throw Error(path.string(), 0, 0, "cannot read the file");
     return data;
 }
 
@@ -59,6 +58,13 @@ void writeBytes(const fs::path& path, const std::string& data)
 }
 
 } // namespace
+
+void openForReading(std::ifstream& in, const fs::path& path)
+{
+    in.open(path, std::ios::binary);
+    if (!in)
+        throw Error(path.string(), 0, 0, std::string("cannot open the file (") + std::strerror(errno) + ")");
+}
 
 std::string readUtf8File(const fs::path& path)
 {

@@ -13,6 +13,9 @@ namespace core {
 /// Splits text into lines at CR LF, LF or CR. A final line break does not add an empty line.
 std::vector<std::string> splitLines(std::string_view text);
 
+/// Opens `path` for reading in binary mode. Throws core::Error naming the file and the reason.
+void openForReading(std::ifstream& in, const std::filesystem::path& path);
+
 /// Reads a whole file as UTF-8 (a byte-order mark is skipped). Throws core::Error.
 std::string readUtf8File(const std::filesystem::path& path);
 /// Reads a whole file as ISO-8859-1 and returns its text in UTF-8. Throws core::Error.

@@ -1,0 +1,274 @@
+#include "core/io/caricatorecorvina.h"
+
+#include "core/io/caricacorvina.h"
+#include "core/support/error.h"
+
+#include <algorithm>
+
+namespace core::detail {
+
+void CaricatoreCorvina::errore(long riga, long colonna, const std::string& testo) const
+{
+    throw Error(origine_, riga, colonna, testo);
+}
+
+void CaricatoreCorvina::leggiRiga(std::string_view riga, long numero, RigaLetta& out)
+{
+    // Every cell is converted, details included, so that a bad cell stops the load here even
+    // when the details are read again from the file later.
+    out.v = Veicolo{};
+    const bool conservaTesti = !dataset_.traiettorie.haSorgente();
+    CelleRiga celle(riga);
+    std::string_view cella;
+    const std::size_t servono = h_.perIndice.size();
+    std::size_t i = 0;
+    for (; i < servono && celle.prossima(cella); ++i) {
+        const int k = h_.perIndice[i];
+        if (k < 0)
+            continue;
+        const Colonna& col = kColonne[k];
+        if (col.conversione == Conversione::Testo) {
+            if (conservaTesti)
+                out.testi[static_cast<std::size_t>(col.indice) - kNumDettagliNumerici].assign(cella);
+            continue;
+        }
+        double x = 0.0;
+        if (!converti(col, cella, f_, x))
+            errore(numero, static_cast<long>(i) + 1, nonConverte(col, cella));
+        switch (col.campo) {
+        case Campo::istante:
+            out.v.istante = x;
+            break;
+        case Campo::identificativo:
+            out.v.identificativo = static_cast<std::int32_t>(x);
+            out.chiave.assign(cella);
+            break;
+        case Campo::Velocita:
+            out.v.Velocita = x;
+            break;
+        case Campo::Peso:
+            out.v.Peso = x;
+            break;
+        case Campo::Lunghezza:
+            out.v.VeicoloDisegno_Lunghezza = x;
+            break;
+        case Campo::Larghezza:
+            out.v.VeicoloDisegno_Larghezza = x;
+            break;
+        case Campo::Angolo:
+            out.v.VeicoloDisegno_Angolo = x;
+            break;
+        case Campo::Spigolo: {
+            auto& p = out.v.VeicoloDisegno_Vettore_Spigoli[col.indice / 2];
+            (col.indice % 2 == 0 ? p.X : p.Y) = static_cast<float>(x);
+            break;
+        }
+        case Campo::Dettaglio:
+            out.numeri[col.indice] = x;
+            break;
+        case Campo::Nessuno:
+            break;
+        }
+    }
+    if (i < servono) {
+        if (i == 0)
+            errore(numero, 1, "empty line");
+        std::size_t manca = i;
+        while (h_.perIndice[manca] < 0)
+            ++manca;
+        errore(numero, static_cast<long>(manca) + 1,
+               "the line has " + std::to_string(i) + " cells, the cell of column " +
+                   virgolette(kColonne[h_.perIndice[manca]].nome) + " is missing");
+    }
+}
+
+void CaricatoreCorvina::aggiungi(const RigaLetta& r)
+{
+    costruttore_->aggiungi(r.chiave, r.v);
+    Traiettorie& t = dataset_.traiettorie;
+    if (!t.haSorgente()) {
+        for (Dettaglio d : h_.dettagliNumerici)
+            t.impostaDettaglio(d, r.numeri[static_cast<std::size_t>(d)]);
+        for (Dettaglio d : h_.dettagliTesto)
+            t.impostaDettaglio(d,
+                               std::string_view(r.testi[static_cast<std::size_t>(d) - kNumDettagliNumerici]));
+    }
+}
+
+bool CaricatoreCorvina::disponi(double t0, std::vector<double>& tempi)
+{
+    // Only the time cell of each line is read; any trouble (a time that does not convert, a
+    // line too short, too many instants) is left to the full read, which reports it.
+    tempi.clear();
+    const std::istream::pos_type partenza = in_.tellg();
+    LettoreRighe r(in_, std::size_t{1} << 20);
+    std::string_view riga;
+    for (int k = 0; k < 3; ++k)
+        r.prossima(riga);
+    Disposizione d(dt_);
+    struct Fuori {};
+    const int colonna = h_.indice[0];
+    // The empty instants before the first time, as the full read lays them out (from the
+    // first time the header pass found).
+    if (t0 > 0.0) {
+        if (t0 / dt_ > kMaxIstanti)
+            return false;
+        for (std::int64_t n = d.iniziali(t0); n > 0; --n)
+            tempi.push_back(dt_ * static_cast<double>(tempi.size()));
+    }
+    try {
+        while (r.prossima(riga)) {
+            CelleRiga celle(riga);
+            std::string_view cella;
+            for (int i = 0; i <= colonna; ++i)
+                if (!celle.prossima(cella))
+                    return false;
+            double t = 0.0;
+            if (!converti(kColonne[0], cella, f_, t))
+                return false;
+            const std::int64_t n = d.apre(t, [&](double passi) {
+                if (static_cast<double>(tempi.size()) + passi > kMaxIstanti)
+                    throw Fuori{};
+            });
+            for (std::int64_t i = 1; i < n; ++i)
+                tempi.push_back(dt_ * static_cast<double>(tempi.size()));
+            if (n > 0)
+                tempi.push_back(t);
+        }
+    } catch (const Fuori&) {
+        return false;
+    }
+    in_.clear();
+    in_.seekg(partenza);
+    return !tempi.empty();
+}
+
+bool CaricatoreCorvina::inizia(std::vector<double>* tempi)
+{
+    Traiettorie& tab = dataset_.traiettorie;
+    const std::istream::pos_type partenza = in_.tellg();
+    in_.seekg(0, std::ios::end);
+    totale_ = static_cast<std::int64_t>(in_.tellg()) - static_cast<std::int64_t>(partenza);
+    in_.seekg(partenza);
+
+    tab.clear();
+    dataset_.dtFile = 0.0;
+
+    // First pass: the header and the time step, read from the first cells of the data lines
+    // up to the first time above the first one (usually within the first instant).
+    double dt = -1.0;
+    double t0 = 0.0;
+    std::int64_t inizioDati = 0;
+    std::int64_t righeCamminate = 0;
+    std::int64_t byteCamminati = 0;
+    {
+        LettoreRighe r(in_, std::size_t{1} << 20);
+        std::string_view riga;
+        if (!r.prossima(riga) || !r.prossima(riga))
+            errore(r.numero() + 1, 0, "the file ends before its header line");
+        h_ = leggiIntestazione(riga);
+        if (!h_.ha("identificativo"))
+            throw Error(origine_, 0, 0, std::string(kMessaggioColonneMancanti));
+        if (!h_.ha("istante"))
+            errore(2, 0, "the header has no \"istante\" column");
+        if (!r.prossima(riga))
+            errore(3, 0, "the file ends before its first data line");
+        inizioDati = r.consumati();
+        while (r.prossima(riga)) {
+            CelleRiga celle(riga);
+            std::string_view cella;
+            double v = 0.0;
+            if (!celle.prossima(cella))
+                errore(r.numero(), 1, "empty line");
+            if (!leggiReale(cella, f_, v))
+                errore(r.numero(), 1, "'" + std::string(cella) + "' is not a valid floating point value");
+            if (righeCamminate++ == 0)
+                t0 = v;
+            if (dt < 0.0) {
+                dt = v;
+            } else if (v > dt) {
+                dt = v - dt;
+                break;
+            }
+        }
+        if (righeCamminate == 0)
+            errore(4, 0, "the file has no data line");
+        byteCamminati = r.consumati() - inizioDati;
+    }
+    if (!(dt > 0.0))
+        throw Error(origine_, 0, 0,
+                    "the times of the first column never rise above a first value of 0 or more (time step " +
+                        f_.general(dt) + "), so they cannot be laid out in instants");
+    dt_ = dt;
+    costruttore_.emplace(dataset_, f_, origine_, dt);
+
+    in_.clear();
+    in_.seekg(partenza);
+    bool disposto = false;
+    if (tempi) {
+        disposto = disponi(t0, *tempi);
+        if (disposto)
+            costruttore_->attendi(tempi);
+        in_.clear();
+        in_.seekg(partenza);
+    }
+    // A block of a megabyte reads as fast as larger ones and stays small beside the table.
+    lettore_.emplace(in_, std::size_t{1} << 20, &feedback_, totale_);
+    std::string_view riga;
+    for (int k = 0; k < 3; ++k)
+        lettore_->prossima(riga);
+
+    for (Dettaglio d : h_.dettagliNumerici)
+        tab.dichiaraDettaglio(d);
+    for (Dettaglio d : h_.dettagliTesto)
+        tab.dichiaraDettaglio(d);
+    // The details of a file that can be read again stay in the file: in memory they would
+    // take about as much room again as the observations themselves.
+    if (file_)
+        tab.usaSorgente(sorgenteCorvina(*file_, f_, h_.perIndice));
+    base_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(partenza));
+    if (totale_ > 0 && righeCamminate > 0 && byteCamminati > 0) {
+        // Only the per-entry arrays beside the observations are reserved; room reserved but
+        // never used costs address space, not memory.
+        const double perRiga = static_cast<double>(byteCamminati) / static_cast<double>(righeCamminate);
+        const double stima = static_cast<double>(totale_ - inizioDati) / perRiga * 1.1 + 64.0;
+        tab.riserva(static_cast<std::size_t>(std::min(stima, 1e9)));
+    }
+
+    costruttore_->iniziali(t0, 4, 1);
+    colonnaIstante_ = h_.indice[0] + 1;
+    return disposto;
+}
+
+void CaricatoreCorvina::avanza(std::size_t k)
+{
+    Traiettorie& tab = dataset_.traiettorie;
+    std::string_view riga;
+    LettoreRighe& r = *lettore_;
+    try {
+        while (!finito_ && !(tab.size() >= 2 && tab.size() - 2 >= k)) {
+            if (!r.prossima(riga)) {
+                finito_ = true;
+                break;
+            }
+            leggiRiga(riga, r.numero(), letta_);
+            costruttore_->tempo(letta_.v.istante, r.numero(), colonnaIstante_);
+            aggiungi(letta_);
+            tab.impostaPosizione(base_ + static_cast<std::uint64_t>(r.inizioRiga()));
+        }
+    } catch (...) {
+        costruttore_->interrompi();
+        throw;
+    }
+}
+
+EsitoCaricamento CaricatoreCorvina::finisci()
+{
+    avanza(static_cast<std::size_t>(-1));
+    EsitoCaricamento esito = costruttore_->completa();
+    if (totale_ > 0)
+        feedback_.progress(totale_, totale_);
+    return esito;
+}
+
+} // namespace core::detail

@@ -1,0 +1,32 @@
+#include "core/io/caricatraiettorie.h"
+
+#include "core/io/caricacorvina.h"
+#include "core/io/flussocorvina.h"
+#include "core/support/error.h"
+
+namespace core {
+
+EsitoCaricamento caricaTraiettorie(Dataset& dataset, NumberFormat& formato, FormatoTraiettorie tipo,
+                                   const std::filesystem::path& percorso, const OpzioniCaricamento& opzioni,
+                                   Feedback& feedback)
+{
+    switch (tipo) {
+    case FormatoTraiettorie::Corvina:
+        return CaricaTraiettorieCorvina(dataset, formato, percorso, opzioni, feedback);
+    case FormatoTraiettorie::Ssam:
+        break;
+    }
+    throw Error(percorso.string(), 0, 0,
+                "only trajectory text files can be analysed in a multiple run for now.");
+}
+
+std::unique_ptr<FlussoTraiettorie> apriFlusso(Dataset& dataset, NumberFormat& formato,
+                                              FormatoTraiettorie tipo, const std::filesystem::path& percorso,
+                                              const OpzioniCaricamento& opzioni)
+{
+    if (tipo == FormatoTraiettorie::Corvina)
+        return FlussoCorvina::apri(dataset, formato, percorso, opzioni);
+    return nullptr;
+}
+
+} // namespace core

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/io/costruttoretraiettorie.h"
+#include "core/io/flussotraiettorie.h"
+#include "core/model/dataset.h"
+#include "core/support/feedback.h"
+#include "core/text/numberformat.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace core {
+
+/// Loads the trajectory file `percorso` of format `formato` into `dataset` (see the loader of
+/// each format for what it sets and throws).
+EsitoCaricamento caricaTraiettorie(Dataset& dataset, NumberFormat& formato, FormatoTraiettorie tipo,
+                                   const std::filesystem::path& percorso, const OpzioniCaricamento& opzioni,
+                                   Feedback& feedback = silentFeedback());
+
+/// Opens `percorso` to be read while it is analysed. Null when its format cannot be read that
+/// way, or when this file's times cannot be laid out beforehand: it is then loaded whole.
+/// Throws core::Error as the loader does for the file's header.
+std::unique_ptr<FlussoTraiettorie> apriFlusso(Dataset& dataset, NumberFormat& formato,
+                                              FormatoTraiettorie tipo, const std::filesystem::path& percorso,
+                                              const OpzioniCaricamento& opzioni);
+
+} // namespace core

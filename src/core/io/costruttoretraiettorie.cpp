@@ -1,0 +1,98 @@
+#include "core/io/costruttoretraiettorie.h"
+
+#include "core/support/error.h"
+
+namespace core {
+
+CostruttoreTraiettorie::CostruttoreTraiettorie(Dataset& dataset, const NumberFormat& formato,
+                                               std::string origine, double dt)
+    : dataset_(dataset), f_(formato), origine_(std::move(origine)), dt_(dt), disposizione_(dt)
+{
+    dataset_.traiettorie.clear();
+    dataset_.dtFile = dt;
+    dataset_.AreaLavoroX = 0.0;
+    dataset_.AreaLavoroY = 0.0;
+}
+
+void CostruttoreTraiettorie::controllaIstanti(double daAggiungere, long riga, long colonna) const
+{
+    if (static_cast<double>(dataset_.traiettorie.size()) + daAggiungere > kMaxIstanti)
+        throw Error(origine_, riga, colonna,
+                    "the times need more than " + f_.general(kMaxIstanti) + " instants of " +
+                        f_.general(dt_) + " s");
+}
+
+void CostruttoreTraiettorie::iniziali(double t0, long riga, long colonna)
+{
+    if (!(t0 > 0.0))
+        return;
+    controllaIstanti(t0 / dt_, riga, colonna);
+    for (std::int64_t n = disposizione_.iniziali(t0); n > 0; --n)
+        apriIstante();
+}
+
+void CostruttoreTraiettorie::tempo(double t, long riga, long colonna)
+{
+    const std::int64_t nuovi =
+        disposizione_.apre(t, [&](double passi) { controllaIstanti(passi, riga, colonna); });
+    for (std::int64_t i = 0; i < nuovi; ++i)
+        apriIstante();
+}
+
+Veicolo& CostruttoreTraiettorie::aggiungi(std::string_view chiave, const Veicolo& nuovo)
+{
+    Veicolo& v = dataset_.traiettorie.aggiungi(chiave);
+    const std::uint32_t numero = v.chiave;
+    v = nuovo;
+    v.chiave = numero;
+    v.VeicoloDisegno_Angolo = correggiAngolo(v.VeicoloDisegno_Angolo);
+    aggiornaEstremi(v);
+    if (dataset_.AreaLavoroX < v.VeicoloDisegno_Spigolo_Max.X)
+        dataset_.AreaLavoroX = v.VeicoloDisegno_Spigolo_Max.X;
+    if (dataset_.AreaLavoroY < v.VeicoloDisegno_Spigolo_Max.Y)
+        dataset_.AreaLavoroY = v.VeicoloDisegno_Spigolo_Max.Y;
+    if (v.Peso == 0.0)
+        v.Peso = massaDaIngombro(v.VeicoloDisegno_Lunghezza, v.VeicoloDisegno_Larghezza);
+    return v;
+}
+
+void CostruttoreTraiettorie::apriIstante()
+{
+    Traiettorie& tab = dataset_.traiettorie;
+    tab.nuovoIstante(dt_);
+    if (tab.size() >= 2)
+        istanteCompleto(tab.size() - 2); // an empty one got its placeholder just now
+}
+
+void CostruttoreTraiettorie::istanteCompleto(std::size_t k)
+{
+    const double t = dataset_.traiettorie[k][0].istante;
+    if (tempiAttesi_ && (k >= tempiAttesi_->size() || (*tempiAttesi_)[k] != t))
+        throw Error(origine_, 0, 0,
+                    "the instants found while reading differ from those laid out beforehand (instant " +
+                        std::to_string(k) + ")");
+    if (k > 0 && esito_.avvisoIntervallo.empty() && t - tempoPrecedente_ > dt_ + disposizione_.eps())
+        esito_.avvisoIntervallo = "ATTENZIONE.\r\nProblema tra gli intervalli: " + f_.general(t) + "..." +
+                                  f_.general(tempoPrecedente_);
+    tempoPrecedente_ = t;
+}
+
+void CostruttoreTraiettorie::interrompi()
+{
+    dataset_.traiettorie.completaSegnaposto(dt_);
+}
+
+EsitoCaricamento CostruttoreTraiettorie::completa()
+{
+    Traiettorie& tab = dataset_.traiettorie;
+    tab.completaSegnaposto(dt_);
+    if (!tab.empty())
+        istanteCompleto(tab.size() - 1);
+    if (tempiAttesi_ && tab.size() != tempiAttesi_->size())
+        throw Error(origine_, 0, 0, "the file holds other instants than those laid out beforehand");
+    dataset_.AreaLavoroX += 10.0;
+    dataset_.AreaLavoroY += 20.0;
+    return esito_;
+}
+
+} // namespace core
