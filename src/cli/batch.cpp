@@ -221,11 +221,11 @@ std::vector<fs::path> fileDaAnalizzare(const std::vector<std::string>& percorsi)
                 if (fs::is_regular_file(percorso / n))
                     files.push_back(percorso / n);
             if (nomi.empty())
-                throw core::Error(percorso.string() + ": the folder holds no .txt trajectory file");
+                throw core::Error(percorso.string(), 0, 0, "the folder holds no .txt trajectory file");
         } else if (fs::is_regular_file(percorso)) {
             files.push_back(percorso);
         } else {
-            throw core::Error(percorso.string() + ": no such file or folder");
+            throw core::Error(percorso.string(), 0, 0, "no such file or folder");
         }
     }
     return files;

@@ -37,11 +37,11 @@ QString percorsoQt(const std::filesystem::path& p)
 void scriviPng(const QImage& immagine, const std::filesystem::path& file)
 {
     if (immagine.isNull())
-        throw core::Error(file.string() + ": the picture is empty, nothing to write");
+        throw core::Error(file.string(), 0, 0, "the picture is empty, nothing to write");
     QSaveFile out(percorsoQt(file));
     if (!out.open(QIODevice::WriteOnly) || !immagine.save(&out, "PNG") || !out.commit())
-        throw core::Error(file.string() + ": the picture cannot be written (" +
-                          out.errorString().toStdString() + ")");
+        throw core::Error(file.string(), 0, 0,
+                          "the picture cannot be written (" + out.errorString().toStdString() + ")");
 }
 
 void salvaImmagini(const std::filesystem::path& cartella, const std::string& suffisso, bool direzioni,

@@ -64,10 +64,11 @@ void aggiungiProbabilita(Accumulatori& a, double diffVettVelocita)
     a.ProbabilitaFeriti_ConCinture.push_back(static_cast<float>(p.FeritiConCinture));
 }
 
-class Scansione {
+/// Records the collisions the scan finds: their table rows, the accumulators and the map dots.
+class RegistroCollisioni {
 public:
     /// `versaRiga`, when given, takes each table row instead of the run's own table.
-    Scansione(Modello& m, OspiteAnalisi& ospite, const VersaRiga* versaRiga)
+    RegistroCollisioni(Modello& m, OspiteAnalisi& ospite, const VersaRiga* versaRiga)
         : m_(m), ospite_(ospite), versaRiga_(versaRiga)
     {
     }
@@ -212,9 +213,9 @@ private:
 /// Connects the scan to the run: pairs, hits, progress every 10 instants and the stop check.
 class OspiteScansioneAnalisi : public OspiteScansione {
 public:
-    OspiteScansioneAnalisi(Modello& m, Scansione& scansione, std::vector<RigaTabella>& righe,
+    OspiteScansioneAnalisi(Modello& m, RegistroCollisioni& registro, std::vector<RigaTabella>& righe,
                            Feedback& feedback, std::int64_t K, std::int64_t progressoMax)
-        : m_(m), scansione_(scansione), righe_(righe), feedback_(feedback), K_(K), progressoMax_(progressoMax)
+        : m_(m), registro_(registro), righe_(righe), feedback_(feedback), K_(K), progressoMax_(progressoMax)
     {
     }
     void inizioIstante(std::int64_t T) override
@@ -226,14 +227,14 @@ public:
     {
         if (m_.impostazioni.NonMostrareLaTabella)
             return false;
-        scansione_.riempiRiga(T, c, riga);
+        registro_.riempiRiga(T, c, riga);
         return true;
     }
     void collisioniVeicoli(int T, const TCollisione& c, RigaTabella* preparata) override
     {
-        scansione_.collisioniVeicoli(T, c, righe_, preparata);
+        registro_.collisioniVeicoli(T, c, righe_, preparata);
     }
-    void collisioniOstacoli(int T, const TCollisione& c) override { scansione_.collisioniOstacoli(T, c); }
+    void collisioniOstacoli(int T, const TCollisione& c) override { registro_.collisioniOstacoli(T, c); }
     void fineIstante(std::int64_t T) override
     {
         if (T == prossimoProgresso_) {
@@ -245,7 +246,7 @@ public:
 
 private:
     Modello& m_;
-    Scansione& scansione_;
+    RegistroCollisioni& registro_;
     std::vector<RigaTabella>& righe_;
     Feedback& feedback_;
     const std::int64_t K_;
@@ -381,8 +382,8 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
                          "): analisi non eseguita.");
     } else {
         const auto K = static_cast<std::int64_t>(roundHalfEven(D / dt0));
-        Scansione scansione(m, ospite, versaRiga);
-        OspiteScansioneAnalisi ospiteScansione(m, scansione, righe, feedback, K, progressoMax);
+        RegistroCollisioni registro(m, ospite, versaRiga);
+        OspiteScansioneAnalisi ospiteScansione(m, registro, righe, feedback, K, progressoMax);
         ParametriScansione parametri;
         parametri.primo = 2;
         parametri.ultimo = L - K - 1;

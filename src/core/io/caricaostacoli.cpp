@@ -12,24 +12,6 @@ namespace core {
 
 namespace {
 
-/// Largest and smallest X and Y of four corners: corner [0] first, then strictly larger or
-/// smaller coordinates of corners [1] to [3] replace them.
-void estremi(const std::array<TPointF, 4>& c, TPointF& massimo, TPointF& minimo)
-{
-    massimo = c[0];
-    minimo = c[0];
-    for (int k = 1; k < 4; ++k) {
-        if (c[k].X > massimo.X)
-            massimo.X = c[k].X;
-        if (c[k].Y > massimo.Y)
-            massimo.Y = c[k].Y;
-        if (c[k].X < minimo.X)
-            minimo.X = c[k].X;
-        if (c[k].Y < minimo.Y)
-            minimo.Y = c[k].Y;
-    }
-}
-
 class LettoreOstacoli {
 public:
     LettoreOstacoli(const NumberFormat& formato, const std::string& origine) : f_(formato), origine_(origine)
@@ -53,13 +35,14 @@ public:
                 o.Tipo = std::string(tipo);
                 leggiSpigoli(o.OstacoloDisegno_Vettore_Spigoli);
                 o.OstacoloDisegno_Angolo = correggiAngolo(numero(9));
-                estremi(o.OstacoloDisegno_Vettore_Spigoli, o.OstacoloDisegno_Spigolo_Max,
-                        o.OstacoloDisegno_Spigolo_Min);
+                estremiSpigoli(o.OstacoloDisegno_Vettore_Spigoli, o.OstacoloDisegno_Spigolo_Max,
+                               o.OstacoloDisegno_Spigolo_Min);
                 rete.Ostacoli.push_back(std::move(o));
             } else if (tipo == "arco") {
                 Arco a;
                 leggiSpigoli(a.ArcoDisegno_Vettore_Spigoli);
-                estremi(a.ArcoDisegno_Vettore_Spigoli, a.ArcoDisegno_Spigolo_Max, a.ArcoDisegno_Spigolo_Min);
+                estremiSpigoli(a.ArcoDisegno_Vettore_Spigoli, a.ArcoDisegno_Spigolo_Max,
+                               a.ArcoDisegno_Spigolo_Min);
                 rete.Archi.push_back(a);
             }
         }

@@ -110,23 +110,29 @@ inline double massaDaIngombro(double lunghezza, double larghezza)
     return lunghezza >= 7.0 ? (area * 4.0) * 360.0 : (area * 1.5) * 100.0;
 }
 
-/// Sets the extremes of the four corners: corner [0] first, then strictly larger or smaller
-/// coordinates of corners [1] to [3] replace them.
+/// Largest and smallest X and Y of four corners: corner [0] first, then strictly larger or
+/// smaller coordinates of corners [1] to [3] replace them.
+inline void estremiSpigoli(const std::array<TPointF, 4>& c, TPointF& massimo, TPointF& minimo)
+{
+    massimo = c[0];
+    minimo = c[0];
+    for (int k = 1; k < 4; ++k) {
+        if (c[k].X > massimo.X)
+            massimo.X = c[k].X;
+        if (c[k].Y > massimo.Y)
+            massimo.Y = c[k].Y;
+        if (c[k].X < minimo.X)
+            minimo.X = c[k].X;
+        if (c[k].Y < minimo.Y)
+            minimo.Y = c[k].Y;
+    }
+}
+
+/// Sets the extremes of an observation's four corners (see `estremiSpigoli`).
 inline void aggiornaEstremi(Veicolo& v)
 {
-    const auto& c = v.VeicoloDisegno_Vettore_Spigoli;
-    v.VeicoloDisegno_Spigolo_Max = c[0];
-    v.VeicoloDisegno_Spigolo_Min = c[0];
-    for (int k = 1; k < 4; ++k) {
-        if (c[k].X > v.VeicoloDisegno_Spigolo_Max.X)
-            v.VeicoloDisegno_Spigolo_Max.X = c[k].X;
-        if (c[k].Y > v.VeicoloDisegno_Spigolo_Max.Y)
-            v.VeicoloDisegno_Spigolo_Max.Y = c[k].Y;
-        if (c[k].X < v.VeicoloDisegno_Spigolo_Min.X)
-            v.VeicoloDisegno_Spigolo_Min.X = c[k].X;
-        if (c[k].Y < v.VeicoloDisegno_Spigolo_Min.Y)
-            v.VeicoloDisegno_Spigolo_Min.Y = c[k].Y;
-    }
+    estremiSpigoli(v.VeicoloDisegno_Vettore_Spigoli, v.VeicoloDisegno_Spigolo_Max,
+                   v.VeicoloDisegno_Spigolo_Min);
 }
 
 } // namespace core

@@ -161,7 +161,8 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& path) : path_(path), tmp_(pat
     tmp_ += ".part";
     out_.open(tmp_, std::ios::binary | std::ios::trunc);
     if (!out_)
-        throw Error(path.string() + ": cannot create the file (" + std::strerror(errno) + ")");
+        throw Error(path.string(), 0, 0,
+                    std::string("cannot create the file (") + std::strerror(errno) + ")");
 }
 
 AtomicFileWriter::~AtomicFileWriter()
@@ -182,12 +183,12 @@ void AtomicFileWriter::commit()
 {
     out_.flush();
     if (!out_)
-        throw Error(path_.string() + ": cannot write the file");
+        throw Error(path_.string(), 0, 0, "cannot write the file");
     out_.close();
     std::error_code ec;
     fs::rename(tmp_, path_, ec);
     if (ec)
-        throw Error(path_.string() + ": cannot write the file (" + ec.message() + ")");
+        throw Error(path_.string(), 0, 0, "cannot write the file (" + ec.message() + ")");
     open_ = false;
 }
 
