@@ -5,12 +5,12 @@
 #include "core/io/caricaostacoli.h"
 #include "core/io/listafile.h"
 #include "core/support/error.h"
+#include "core/support/stopwatch.h"
 #include "render/mappecollisioni.h"
 #include "render/mappedifferite.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -36,9 +36,9 @@ struct UsageError : std::runtime_error {
 };
 
 /// Progress on standard error when it is a terminal; Ctrl+C stops the scan.
-class FeedbackTerminale : public core::Feedback {
+class TerminalFeedback : public core::Feedback {
 public:
-    explicit FeedbackTerminale(std::ostream& err) : err_(err), terminale_(isatty(STDERR_FILENO) != 0) {}
+    explicit TerminalFeedback(std::ostream& err) : err_(err), terminale_(isatty(STDERR_FILENO) != 0) {}
     void progress(std::int64_t done, std::int64_t total) override
     {
         if (!terminale_ || total <= 0)
@@ -68,16 +68,11 @@ void stampaTempo(std::ostream& err, const std::string& fase, double secondi)
     err << "timing " << fase << ' ' << testo << '\n' << std::flush;
 }
 
-double secondiDa(std::chrono::steady_clock::time_point inizio)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count();
-}
-
 /// The batch command's host: draws the maps with the same code as the application, prints
 /// each dataset's console as its report is written and, when asked, the wall time of each stage.
-class OspiteBatch : public core::OspiteEsecuzione {
+class OspiteComando : public core::OspiteEsecuzione {
 public:
-    OspiteBatch(std::ostream& out, std::ostream& err, bool tempi) : out_(out), err_(err), tempi_(tempi) {}
+    OspiteComando(std::ostream& out, std::ostream& err, bool tempi) : out_(out), err_(err), tempi_(tempi) {}
 
     void fase(const char* nome, double secondi) override
     {
@@ -270,11 +265,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     interrotto = false;
     std::signal(SIGINT, suInterruzione);
-    FeedbackTerminale feedback(err);
+    TerminalFeedback feedback(err);
     try {
         core::suffissoUscita(opzioni.impostazioni); // refuse unsafe names before any work
         const std::vector<fs::path> files = fileDaAnalizzare(opzioni.percorsi);
-        const auto inizioComando = std::chrono::steady_clock::now();
+        const core::Stopwatch orologioComando;
         core::Modello modello;
         modello.legenda = core::scalaPredefinita();
         modello.impostazioni = opzioni.impostazioni;
@@ -287,20 +282,20 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                                   &opzioni.impostazioni.LatoArea, &opzioni.impostazioni.LimiteEnergiaMinima,
                                   &opzioni.impostazioni.Angolo})
             modello.formato.toDouble(*testo); // a setting that does not convert stops before any work
-        const auto inizioPreparazione = std::chrono::steady_clock::now();
+        const core::Stopwatch orologioRete;
         if (!opzioni.rete.empty())
             core::CaricaOstacoli(modello.rete, modello.formato, opzioni.rete);
 
         const fs::path cartella =
             opzioni.cartellaUscita.empty() ? files.front().parent_path() : fs::path(opzioni.cartellaUscita);
         if (opzioni.tempi && !opzioni.rete.empty())
-            stampaTempo(err, "network", secondiDa(inizioPreparazione));
+            stampaTempo(err, "network", orologioRete.seconds());
 
-        OspiteBatch ospite(out, err, opzioni.tempi);
+        OspiteComando ospite(out, err, opzioni.tempi);
         core::AnalisiMultipla(modello, files, cartella.empty() ? fs::path(".") : cartella, ospite, feedback);
         ospite.stampaTotali();
         if (opzioni.tempi)
-            stampaTempo(err, "total", secondiDa(inizioComando));
+            stampaTempo(err, "total", orologioComando.seconds());
         if (interrotto) {
             err << "sonnambulo-batch: interrupted; the outputs cover the part analysed\n";
             return 130;
