@@ -38,31 +38,6 @@ std::string virgolette(std::string_view s)
     return "\"" + std::string(s) + "\"";
 }
 
-bool converti(const Colonna& col, std::string_view cella, const NumberFormat& f, double& x)
-{
-    switch (col.conversione) {
-    case Conversione::Reale:
-        return leggiReale(cella, f, x);
-    case Conversione::Intero: {
-        std::int32_t n = 0;
-        if (!leggiIntero(cella, f, n))
-            return false;
-        x = n;
-        return true;
-    }
-    case Conversione::Booleano: {
-        bool b = false;
-        if (!leggiBooleano(cella, f, b))
-            return false;
-        x = b ? 1.0 : 0.0;
-        return true;
-    }
-    case Conversione::Testo:
-        break;
-    }
-    return false;
-}
-
 std::string nonConverte(const Colonna& col, std::string_view cella)
 {
     const char* tipo = col.conversione == Conversione::Intero     ? "integer"

@@ -4,6 +4,7 @@
 // converts and which field it feeds. Shared by the loader, its streamed reader and the
 // re-reading of details.
 
+#include "core/io/lettorerighe.h"
 #include "core/model/traiettorie.h"
 #include "core/text/numberformat.h"
 
@@ -127,8 +128,31 @@ Intestazione leggiIntestazione(std::string_view riga);
 std::string virgolette(std::string_view s);
 
 /// Converts a cell of a numeric column (integers and flags as reals); false when it does not
-/// convert.
-bool converti(const Colonna& col, std::string_view cella, const NumberFormat& f, double& x);
+/// convert. Inline: it runs for every cell of every line of a file.
+inline bool converti(const Colonna& col, std::string_view cella, const NumberFormat& f, double& x)
+{
+    switch (col.conversione) {
+    case Conversione::Reale:
+        return leggiReale(cella, f, x);
+    case Conversione::Intero: {
+        std::int32_t n = 0;
+        if (!leggiIntero(cella, f, n))
+            return false;
+        x = n;
+        return true;
+    }
+    case Conversione::Booleano: {
+        bool b = false;
+        if (!leggiBooleano(cella, f, b))
+            return false;
+        x = b ? 1.0 : 0.0;
+        return true;
+    }
+    case Conversione::Testo:
+        break;
+    }
+    return false;
+}
 
 /// The message for a cell of column `col` that does not convert.
 std::string nonConverte(const Colonna& col, std::string_view cella);
