@@ -16,10 +16,10 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/backgroundtask.h"
 #include "app/console.h"
 #include "app/feedbackfinestra.h"
 #include "app/finestrascalalegenda.h"
@@ -172,6 +172,7 @@ TMenuGEN::TMenuGEN(core::Modello& modello, bool mostraSplash, QWidget* parent)
         if (spuntata)
             modello_.fermaAnalisi = true;
     });
+    lavoro_ = new BackgroundTask(this);
     timerMappe_ = new QTimer(this);
     timerMappe_->setInterval(kIntervalloMappeMs);
     connect(timerMappe_, &QTimer::timeout, this, &TMenuGEN::aggiornaMappe);
@@ -205,11 +206,7 @@ TMenuGEN::~TMenuGEN()
         modello_.fermaAnalisi = true;
         FermaAnalisi_CHK->setChecked(true);
     }
-    if (lavoro_) {
-        lavoro_->wait();
-        delete lavoro_;
-        lavoro_ = nullptr;
-    }
+    lavoro_->wait();
 }
 
 void TMenuGEN::collegaFinestre(const FinestreStrumenti& finestre)

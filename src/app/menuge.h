@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "app/backgroundtask.h"
 #include "app/dialoghi.h"
 #include "app/toolwindows.h"
 
@@ -23,7 +24,6 @@ class QListWidget;
 class QProgressBar;
 class QScrollArea;
 class QTableView;
-class QThread;
 class QTimer;
 class ConsoleEdit;
 class FeedbackFinestra;
@@ -184,8 +184,6 @@ public slots:
     void VideoGuida_MENClick();
 
 private:
-    struct EsitoLavoro;
-    struct EsitoAnalisi;
     struct VoceMenu;
     /// The body of an analysis command, run on the worker thread.
     using CorpoAnalisi = std::function<void(OspiteFinestra& ospite, core::Feedback& feedback)>;
@@ -196,11 +194,13 @@ private:
     void creaAreaCentrale();
     void aggiornaDisponibilitaComandi();
     void impostaOccupato(bool occupato);
-    void concludiCaricamento(const EsitoLavoro& esito);
+    /// Runs a long command's work through `lavoro_`, the dataset commands disabled until `fine`.
+    void avviaLavoro(BackgroundTask::Work corpo, BackgroundTask::Completion fine, bool inBackground = true);
+    void concludiCaricamento(const BackgroundTask::Outcome& esito, const core::EsitoCaricamento& caricamento);
     void caricaRete(const QString& percorso);
     void caricaTraiettorieSsam(const QString& percorso);
     void avviaAnalisi(CorpoAnalisi corpo, bool mostraAreeAllaFine);
-    void concludiAnalisi(const EsitoAnalisi& esito, bool mostraAreeAllaFine);
+    void concludiAnalisi(const BackgroundTask::Outcome& esito, bool mostraAreeAllaFine);
     void dimensionaMappe(QSizeF dimensione);
     /// Proposes `NomeDelFile` + `parte` + the distraction time's text in the save dialog, set up for
     /// `schema` and `filtro`; returns the chosen path, empty when cancelled.
@@ -212,7 +212,7 @@ private:
     FinestreStrumenti finestre_;
     FeedbackFinestra* feedback_ = nullptr;
     TabellaCollisioniModel* modelloTabella_ = nullptr;
-    QThread* lavoro_ = nullptr;
+    BackgroundTask* lavoro_ = nullptr;
     render::MappeCollisioni mappe_;
     std::unique_ptr<OspiteFinestra> ospite_;
     QTimer* timerMappe_ = nullptr;

@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QListWidget>
-#include <QThread>
 #include <QTimer>
 
 #include "app/feedbackfinestra.h"
@@ -30,14 +29,9 @@ const QString kMessaggioListaVuota = QStringLiteral("La lista dei file da analiz
 
 } // namespace
 
-struct TMenuGEN::EsitoAnalisi {
-    bool riuscita = false;
-    QString errore;
-};
-
 void TMenuGEN::Analisi_singola_MENClick()
 {
-    if (lavoro_)
+    if (lavoro_->isRunning())
         return;
     if (modello_.dataset.traiettorie.empty()) {
         messaggio(kMessaggioNessunDataset, QMessageBox::Warning);
@@ -52,7 +46,7 @@ void TMenuGEN::Analisi_singola_MENClick()
 
 void TMenuGEN::Analisi_multipla_MENClick()
 {
-    if (lavoro_)
+    if (lavoro_->isRunning())
         return;
     leggiImpostazioni();
     const bool singolarmente = AnalizzaFileSingolarmente_CHK->isChecked();
@@ -104,39 +98,25 @@ void TMenuGEN::avviaAnalisi(CorpoAnalisi corpo, bool mostraAreeAllaFine)
     feedback_->azzera();
     // The run rewrites the table's rows: the view reads none of them until it has ended.
     modelloTabella_->sospendi();
-    impostaOccupato(true);
-
-    auto esito = std::make_shared<EsitoAnalisi>();
-    lavoro_ = QThread::create([this, corpo = std::move(corpo), ospite = ospite_.get(), esito] {
-        try {
-            corpo(*ospite, *feedback_);
-            esito->riuscita = true;
-        } catch (const std::exception& e) {
-            esito->errore = QString::fromStdString(e.what());
-        }
-    });
-    connect(lavoro_, &QThread::finished, this, [this, esito, mostraAreeAllaFine] {
-        lavoro_->deleteLater();
-        lavoro_ = nullptr;
-        concludiAnalisi(*esito, mostraAreeAllaFine);
-    });
     timerMappe_->start();
-    lavoro_->start();
+    avviaLavoro([this, corpo = std::move(corpo), ospite = ospite_.get()] { corpo(*ospite, *feedback_); },
+                [this, mostraAreeAllaFine](const BackgroundTask::Outcome& esito) {
+                    concludiAnalisi(esito, mostraAreeAllaFine);
+                });
 }
 
-void TMenuGEN::concludiAnalisi(const EsitoAnalisi& esito, bool mostraAreeAllaFine)
+void TMenuGEN::concludiAnalisi(const BackgroundTask::Outcome& esito, bool mostraAreeAllaFine)
 {
     timerMappe_->stop();
     ospite_.reset();
-    impostaOccupato(false);
     mostraConsole();
     modelloTabella_->riprendi();
     aggiornaMappe();
-    if (!esito.riuscita)
-        mostraErrore(esito.errore);
+    if (!esito.succeeded)
+        mostraErrore(esito.error);
     else if (mostraAreeAllaFine)
         mostraFinestra(finestre_.AreeDiEnergiaTotale);
-    emit analisiConclusa(esito.riuscita);
+    emit analisiConclusa(esito.succeeded);
 }
 
 void TMenuGEN::dimensionaMappe(QSizeF dimensione)

@@ -1,6 +1,8 @@
 // The main window's commands: the menu table, the handlers and the trajectory load.
 
 #include <exception>
+#include <memory>
+#include <stdexcept>
 
 #include <QAction>
 #include <QLineEdit>
@@ -8,7 +10,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QThread>
 
 #include "app/console.h"
 #include "app/feedbackfinestra.h"
@@ -152,6 +153,19 @@ void TMenuGEN::impostaOccupato(bool occupato)
     aggiornaDisponibilitaComandi();
 }
 
+void TMenuGEN::avviaLavoro(BackgroundTask::Work corpo, BackgroundTask::Completion fine, bool inBackground)
+{
+    impostaOccupato(true);
+    auto conclusione = [this, fine = std::move(fine)](const BackgroundTask::Outcome& esito) {
+        impostaOccupato(false);
+        fine(esito);
+    };
+    if (inBackground)
+        lavoro_->start(std::move(corpo), std::move(conclusione));
+    else
+        lavoro_->runSynchronously(std::move(corpo), std::move(conclusione));
+}
+
 // ----- Main -----
 
 void TMenuGEN::CaricaTraiettorie_CORVINA_MENClick()
@@ -293,15 +307,9 @@ void TMenuGEN::VideoGuida_MENClick()
 
 // ----- Trajectory load -----
 
-struct TMenuGEN::EsitoLavoro {
-    bool riuscito = false;
-    core::EsitoCaricamento caricamento;
-    QString errore;
-};
-
 void TMenuGEN::caricaTraiettorieCorvina(const QString& percorso)
 {
-    if (lavoro_)
+    if (lavoro_->isRunning())
         return;
     // The loader decides about the folder list from the option of individual analysis.
     leggiImpostazioni();
@@ -309,37 +317,29 @@ void TMenuGEN::caricaTraiettorieCorvina(const QString& percorso)
     // The dataset is named before its file is read, so the title shows it even if reading fails.
     setWindowTitle(kPrefissoTitoloDataset + QString::fromStdString(core::nomeDelFile(file)));
 
-    auto esito = std::make_shared<EsitoLavoro>();
-    auto carica = [this, file, esito] {
+    auto caricamento = std::make_shared<core::EsitoCaricamento>();
+    auto carica = [this, file, caricamento] {
         try {
-            esito->caricamento = core::CaricaTraiettorieCorvina(modello_, file, *feedback_);
-            esito->riuscito = true;
+            *caricamento = core::CaricaTraiettorieCorvina(modello_, file, *feedback_);
         } catch (const core::Error& e) {
-            // A fault of the file as a whole has its fixed text; a faulty line also names its place.
-            esito->errore = QString::fromStdString(e.line() > 0 ? std::string(e.what()) : e.message());
-        } catch (const std::exception& e) {
-            esito->errore = QString::fromStdString(e.what());
+            // The message box shows what escapes: a fault of the file as a whole with its fixed text
+            // alone, a faulty line with its place.
+            if (e.line() > 0)
+                throw;
+            throw std::runtime_error(e.message());
         }
     };
-
     feedback_->azzera();
-    if (!caricamentoInBackground_) {
-        carica();
-        concludiCaricamento(*esito);
-        return;
-    }
-    impostaOccupato(true);
-    lavoro_ = QThread::create(carica);
-    connect(lavoro_, &QThread::finished, this, [this, esito] {
-        lavoro_->deleteLater();
-        lavoro_ = nullptr;
-        impostaOccupato(false);
-        concludiCaricamento(*esito);
-    });
-    lavoro_->start();
+    avviaLavoro(
+        std::move(carica),
+        [this, caricamento](const BackgroundTask::Outcome& esito) {
+            concludiCaricamento(esito, *caricamento);
+        },
+        caricamentoInBackground_);
 }
 
-void TMenuGEN::concludiCaricamento(const EsitoLavoro& esito)
+void TMenuGEN::concludiCaricamento(const BackgroundTask::Outcome& esito,
+                                   const core::EsitoCaricamento& caricamento)
 {
     setWindowTitle(kPrefissoTitoloDataset + QString::fromStdString(modello_.dataset.NomeDelFile));
     Lista_File_LST->clear();
@@ -347,17 +347,17 @@ void TMenuGEN::concludiCaricamento(const EsitoLavoro& esito)
         Lista_File_LST->addItem(QString::fromStdString(nome));
     barra->setValue(barra->maximum());
 
-    bool riuscito = esito.riuscito;
+    bool riuscito = esito.succeeded;
     if (!riuscito) {
-        mostraErrore(esito.errore);
+        mostraErrore(esito.error);
     } else {
         try {
             const double s = modello_.formato.toDouble(scala_TXT->text().toStdString());
             const QSizeF dimensione(modello_.dataset.AreaLavoroX * s, modello_.dataset.AreaLavoroY * s);
             Disegno_IMG->impostaDimensione(dimensione);
             Mappa_IMG->impostaDimensione(dimensione);
-            if (!esito.caricamento.avvisoIntervallo.empty())
-                messaggio(QString::fromStdString(esito.caricamento.avvisoIntervallo), QMessageBox::Warning);
+            if (!caricamento.avvisoIntervallo.empty())
+                messaggio(QString::fromStdString(caricamento.avvisoIntervallo), QMessageBox::Warning);
         } catch (const std::exception& e) {
             riuscito = false;
             mostraErrore(QString::fromStdString(e.what()));
