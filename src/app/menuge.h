@@ -18,13 +18,13 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QScrollArea;
 class QTableView;
 class QTimer;
+class BarraImpostazioni;
 class ConsoleEdit;
 class FeedbackFinestra;
 class MapView;
@@ -100,7 +100,7 @@ public:
     /// Shows the model's console lines in `Console_TXT`, replacing what it showed.
     void mostraConsole();
 
-    // ----- controls -----
+    // ----- controls (the first six in the settings bar) -----
     QLineEdit* TempoDistrazione_TXT = nullptr;
     QLineEdit* scala_TXT = nullptr;
     QLineEdit* LatoArea_TXT = nullptr;
@@ -190,7 +190,6 @@ private:
     static const VoceMenu kVociMenu[];
 
     void creaComandi();
-    void creaBarraImpostazioni();
     void creaAreaCentrale();
     void aggiornaDisponibilitaComandi();
     void impostaOccupato(bool occupato);
@@ -210,6 +209,7 @@ private:
 
     core::Modello& modello_;
     FinestreStrumenti finestre_;
+    BarraImpostazioni* barraImpostazioni_ = nullptr;
     FeedbackFinestra* feedback_ = nullptr;
     TabellaCollisioniModel* modelloTabella_ = nullptr;
     BackgroundTask* lavoro_ = nullptr;
