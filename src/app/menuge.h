@@ -165,17 +165,7 @@ public slots:
     void CambiaScalaLegenda_MENClick();
     void Analisi_singola_MENClick();
     void Analisi_multipla_MENClick();
-    void Animazione_MENClick();
-    void Frequenze_MENClick();
     void Dettaglio_Aree_MENClick();
-    void Mostra_Aree_Energia_Totale_MENClick();
-    void Mostra_Aree_Energia_Media_MENClick();
-    void Mostra_Aree_Energia_Max_MENClick();
-    void Mostra_Aree_Numero_Collisioni_MENClick();
-    void Mostra_Aree_VettoreVelocita_Totale_MENClick();
-    void Mostra_Aree_VettoreVelocita_Media_MENClick();
-    void Mostra_Aree_Morti_MENClick();
-    void Mostra_Aree_Feriti_MENClick();
     void SalvaRisultati_MENClick();
     void SalvaImmagini_MENClick();
     void SalvaTabellaCollisioniSingole_MENClick();

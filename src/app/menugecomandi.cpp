@@ -33,7 +33,8 @@ struct TMenuGEN::VoceMenu {
     const char* nome;
     const char* testo;
     QAction* TMenuGEN::*azione;
-    void (TMenuGEN::*gestore)(); ///< nullptr for option items and for commands not built yet
+    void (TMenuGEN::*gestore)();           ///< the command's handler; nullptr for options and windows
+    QWidget* FinestreStrumenti::*finestra; ///< or the tool window the item only shows
     Genere genere;
     bool spuntata;     ///< option items: ticked at start-up
     bool disponibile;  ///< the command's feature is built; false keeps the item disabled
@@ -42,76 +43,77 @@ struct TMenuGEN::VoceMenu {
 };
 
 // Every menu item, in menu order. This table is also where a command is switched on: set
-// `disponibile` once its feature is in place (and give it a handler).
+// `disponibile` once its feature is in place (with its handler or the window it shows).
 const TMenuGEN::VoceMenu TMenuGEN::kVociMenu[] = {
-    // menu, name, text, field, handler, kind, ticked, available, uses dataset, separator
+    // menu, name, text, field, handler, window, kind, ticked, available, uses dataset, separator
     {"Main", "CaricaTraiettorie_CORVINA_MEN", "Open CORVINA trajectories",
-     &TMenuGEN::CaricaTraiettorie_CORVINA_MEN, &TMenuGEN::CaricaTraiettorie_CORVINA_MENClick,
+     &TMenuGEN::CaricaTraiettorie_CORVINA_MEN, &TMenuGEN::CaricaTraiettorie_CORVINA_MENClick, nullptr,
      VoceMenu::Comando, false, true, true, false},
     {"Main", "Carica_Ostacoli_MEN", "Open CORVINA network", &TMenuGEN::Carica_Ostacoli_MEN,
-     &TMenuGEN::Carica_Ostacoli_MENClick, VoceMenu::Comando, false, true, true, false},
+     &TMenuGEN::Carica_Ostacoli_MENClick, nullptr, VoceMenu::Comando, false, true, true, false},
     {"Main", "CaricaTraiettorie_SSAM_MEN", "Open SSAM trajectories", &TMenuGEN::CaricaTraiettorie_SSAM_MEN,
-     &TMenuGEN::CaricaTraiettorie_SSAM_MENClick, VoceMenu::Comando, false, false, true, false},
+     &TMenuGEN::CaricaTraiettorie_SSAM_MENClick, nullptr, VoceMenu::Comando, false, false, true, false},
 
     {"Options", "NonMostrareLaTabella_CHK", "Do not show individual collisions table",
-     &TMenuGEN::NonMostrareLaTabella_CHK, nullptr, VoceMenu::Opzione, true, true, false, false},
+     &TMenuGEN::NonMostrareLaTabella_CHK, nullptr, nullptr, VoceMenu::Opzione, true, true, false, false},
     {"Options", "AnalizzaFileSingolarmente_CHK", "Analyze datasets individually",
-     &TMenuGEN::AnalizzaFileSingolarmente_CHK, nullptr, VoceMenu::Opzione, false, true, false, false},
-    {"Options", "AnalisiAree_CHK", "Analyze dangerous areas", &TMenuGEN::AnalisiAree_CHK, nullptr,
+     &TMenuGEN::AnalizzaFileSingolarmente_CHK, nullptr, nullptr, VoceMenu::Opzione, false, true, false,
+     false},
+    {"Options", "AnalisiAree_CHK", "Analyze dangerous areas", &TMenuGEN::AnalisiAree_CHK, nullptr, nullptr,
      VoceMenu::Opzione, false, true, false, false},
     {"Options", "ValutaOccorrenze_CHK", "Analyze frequencies", &TMenuGEN::ValutaOccorrenze_CHK, nullptr,
-     VoceMenu::Opzione, false, true, false, false},
+     nullptr, VoceMenu::Opzione, false, true, false, false},
     // The scale is read by a running analysis as it draws: it changes between runs only.
     {"Options", "CambiaScalaLegenda_MEN", "Change scale legend", &TMenuGEN::CambiaScalaLegenda_MEN,
-     &TMenuGEN::CambiaScalaLegenda_MENClick, VoceMenu::Comando, false, true, true, true},
+     &TMenuGEN::CambiaScalaLegenda_MENClick, nullptr, VoceMenu::Comando, false, true, true, true},
 
     {"Analysis", "Analisi_singola_MEN", "Single dataset analysis", &TMenuGEN::Analisi_singola_MEN,
-     &TMenuGEN::Analisi_singola_MENClick, VoceMenu::Comando, false, true, true, false},
+     &TMenuGEN::Analisi_singola_MENClick, nullptr, VoceMenu::Comando, false, true, true, false},
     {"Analysis", "Analisi_multipla_MEN", "Multiple dataset analysis", &TMenuGEN::Analisi_multipla_MEN,
-     &TMenuGEN::Analisi_multipla_MENClick, VoceMenu::Comando, false, true, true, false},
+     &TMenuGEN::Analisi_multipla_MENClick, nullptr, VoceMenu::Comando, false, true, true, false},
 
-    {"Results", "Animazione_MEN", "Collision animation", &TMenuGEN::Animazione_MEN,
-     &TMenuGEN::Animazione_MENClick, VoceMenu::Comando, false, false, true, false},
-    {"Results", "Frequenze_MEN", "Frequency analysis", &TMenuGEN::Frequenze_MEN,
-     &TMenuGEN::Frequenze_MENClick, VoceMenu::Comando, false, false, false, false},
+    {"Results", "Animazione_MEN", "Collision animation", &TMenuGEN::Animazione_MEN, nullptr,
+     &FinestreStrumenti::Animazione, VoceMenu::Comando, false, false, true, false},
+    {"Results", "Frequenze_MEN", "Frequency analysis", &TMenuGEN::Frequenze_MEN, nullptr,
+     &FinestreStrumenti::Frequenze, VoceMenu::Comando, false, false, false, false},
     {"Results", "Dettaglio_Aree_MEN", "Details areas", &TMenuGEN::Dettaglio_Aree_MEN,
-     &TMenuGEN::Dettaglio_Aree_MENClick, VoceMenu::Comando, false, false, true, false},
+     &TMenuGEN::Dettaglio_Aree_MENClick, nullptr, VoceMenu::Comando, false, false, true, false},
     {"Results", "Mostra_Aree_Energia_Totale_MEN", "Dangerous areas (Total energy)",
-     &TMenuGEN::Mostra_Aree_Energia_Totale_MEN, &TMenuGEN::Mostra_Aree_Energia_Totale_MENClick,
+     &TMenuGEN::Mostra_Aree_Energia_Totale_MEN, nullptr, &FinestreStrumenti::AreeDiEnergiaTotale,
      VoceMenu::Comando, false, false, false, true},
     {"Results", "Mostra_Aree_Energia_Media_MEN", "Dangerous areas (Average energy)",
-     &TMenuGEN::Mostra_Aree_Energia_Media_MEN, &TMenuGEN::Mostra_Aree_Energia_Media_MENClick,
+     &TMenuGEN::Mostra_Aree_Energia_Media_MEN, nullptr, &FinestreStrumenti::AreeDiEnergiaMedia,
      VoceMenu::Comando, false, false, false, false},
     {"Results", "Mostra_Aree_Energia_Max_MEN", "Dangerous areas (Max energy)",
-     &TMenuGEN::Mostra_Aree_Energia_Max_MEN, &TMenuGEN::Mostra_Aree_Energia_Max_MENClick, VoceMenu::Comando,
+     &TMenuGEN::Mostra_Aree_Energia_Max_MEN, nullptr, &FinestreStrumenti::AreeDiEnergiaMax, VoceMenu::Comando,
      false, false, false, false},
     {"Results", "Mostra_Aree_Numero_Collisioni_MEN", "Dangerous areas (Number collisions)",
-     &TMenuGEN::Mostra_Aree_Numero_Collisioni_MEN, &TMenuGEN::Mostra_Aree_Numero_Collisioni_MENClick,
+     &TMenuGEN::Mostra_Aree_Numero_Collisioni_MEN, nullptr, &FinestreStrumenti::AreeDiCollisione,
      VoceMenu::Comando, false, false, false, false},
     {"Results", "Mostra_Aree_VettoreVelocita_Totale_MEN", "Dangerous areas (Total speed vector)",
-     &TMenuGEN::Mostra_Aree_VettoreVelocita_Totale_MEN,
-     &TMenuGEN::Mostra_Aree_VettoreVelocita_Totale_MENClick, VoceMenu::Comando, false, false, false, false},
+     &TMenuGEN::Mostra_Aree_VettoreVelocita_Totale_MEN, nullptr,
+     &FinestreStrumenti::AreeDiVettoreVelocitaTotale, VoceMenu::Comando, false, false, false, false},
     {"Results", "Mostra_Aree_VettoreVelocita_Media_MEN", "Dangerous areas (Average speed vector)",
-     &TMenuGEN::Mostra_Aree_VettoreVelocita_Media_MEN, &TMenuGEN::Mostra_Aree_VettoreVelocita_Media_MENClick,
-     VoceMenu::Comando, false, false, false, false},
+     &TMenuGEN::Mostra_Aree_VettoreVelocita_Media_MEN, nullptr,
+     &FinestreStrumenti::AreeDiVettoreVelocitaMedia, VoceMenu::Comando, false, false, false, false},
     {"Results", "Mostra_Aree_Morti_MEN", "Dangerous areas (Number dead)", &TMenuGEN::Mostra_Aree_Morti_MEN,
-     &TMenuGEN::Mostra_Aree_Morti_MENClick, VoceMenu::Comando, false, false, false, false},
+     nullptr, &FinestreStrumenti::AreeDiMorti, VoceMenu::Comando, false, false, false, false},
     {"Results", "Mostra_Aree_Feriti_MEN", "Dangerous areas (Number injured)",
-     &TMenuGEN::Mostra_Aree_Feriti_MEN, &TMenuGEN::Mostra_Aree_Feriti_MENClick, VoceMenu::Comando, false,
+     &TMenuGEN::Mostra_Aree_Feriti_MEN, nullptr, &FinestreStrumenti::AreeDiFeriti, VoceMenu::Comando, false,
      false, false, false},
     {"Results", "SalvaRisultati_MEN", "Save results", &TMenuGEN::SalvaRisultati_MEN,
-     &TMenuGEN::SalvaRisultati_MENClick, VoceMenu::Comando, false, true, true, true},
+     &TMenuGEN::SalvaRisultati_MENClick, nullptr, VoceMenu::Comando, false, true, true, true},
     {"Results", "SalvaImmagini_MEN", "Save images", &TMenuGEN::SalvaImmagini_MEN,
-     &TMenuGEN::SalvaImmagini_MENClick, VoceMenu::Comando, false, true, true, false},
+     &TMenuGEN::SalvaImmagini_MENClick, nullptr, VoceMenu::Comando, false, true, true, false},
     {"Results", "SalvaTabellaCollisioniSingole_MEN", "Save individual collisions table",
-     &TMenuGEN::SalvaTabellaCollisioniSingole_MEN, &TMenuGEN::SalvaTabellaCollisioniSingole_MENClick,
+     &TMenuGEN::SalvaTabellaCollisioniSingole_MEN, &TMenuGEN::SalvaTabellaCollisioniSingole_MENClick, nullptr,
      VoceMenu::Comando, false, true, true, false},
 
     {"Help", "Informazioni_MEN", "Information", &TMenuGEN::Informazioni_MEN, &TMenuGEN::Informazioni_MENClick,
-     VoceMenu::Comando, false, true, false, false},
+     nullptr, VoceMenu::Comando, false, true, false, false},
     {"Help", "SignificatoRisultati_MEN", "Meaning results", &TMenuGEN::SignificatoRisultati_MEN,
-     &TMenuGEN::SignificatoRisultati_MENClick, VoceMenu::Comando, false, true, false, false},
-    {"Help", "VideoGuida_MEN", "Tutorial", &TMenuGEN::VideoGuida_MEN, &TMenuGEN::VideoGuida_MENClick,
+     &TMenuGEN::SignificatoRisultati_MENClick, nullptr, VoceMenu::Comando, false, true, false, false},
+    {"Help", "VideoGuida_MEN", "Tutorial", &TMenuGEN::VideoGuida_MEN, &TMenuGEN::VideoGuida_MENClick, nullptr,
      VoceMenu::Comando, false, true, false, false},
 };
 
@@ -133,6 +135,10 @@ void TMenuGEN::creaComandi()
             azione->setChecked(voce.spuntata);
         } else if (voce.gestore) {
             connect(azione, &QAction::triggered, this, voce.gestore);
+        } else if (voce.finestra) {
+            // Read when chosen: the windows are linked after the menu is built.
+            connect(azione, &QAction::triggered, this,
+                    [this, finestra = voce.finestra] { mostraFinestra(finestre_.*finestra); });
         }
         this->*voce.azione = azione;
     }
@@ -142,7 +148,8 @@ void TMenuGEN::creaComandi()
 void TMenuGEN::aggiornaDisponibilitaComandi()
 {
     for (const VoceMenu& voce : kVociMenu) {
-        const bool pronta = voce.genere == VoceMenu::Opzione || (voce.disponibile && voce.gestore);
+        const bool pronta =
+            voce.genere == VoceMenu::Opzione || (voce.disponibile && (voce.gestore || voce.finestra));
         (this->*voce.azione)->setEnabled(pronta && !(voce.usaIlDataset && occupato_));
     }
 }
@@ -225,16 +232,6 @@ void TMenuGEN::caricaTraiettorieSsam(const QString&)
 
 // ----- Results -----
 
-void TMenuGEN::Animazione_MENClick()
-{
-    mostraFinestra(finestre_.Animazione);
-}
-
-void TMenuGEN::Frequenze_MENClick()
-{
-    mostraFinestra(finestre_.Frequenze);
-}
-
 void TMenuGEN::Dettaglio_Aree_MENClick()
 {
     // The zone window works on the same grid as the last analysis: hand it the two settings.
@@ -245,46 +242,6 @@ void TMenuGEN::Dettaglio_Aree_MENClick()
             scala->setText(scala_TXT->text());
     }
     mostraFinestra(finestre_.DettaglioAree);
-}
-
-void TMenuGEN::Mostra_Aree_Energia_Totale_MENClick()
-{
-    mostraFinestra(finestre_.AreeDiEnergiaTotale);
-}
-
-void TMenuGEN::Mostra_Aree_Energia_Media_MENClick()
-{
-    mostraFinestra(finestre_.AreeDiEnergiaMedia);
-}
-
-void TMenuGEN::Mostra_Aree_Energia_Max_MENClick()
-{
-    mostraFinestra(finestre_.AreeDiEnergiaMax);
-}
-
-void TMenuGEN::Mostra_Aree_Numero_Collisioni_MENClick()
-{
-    mostraFinestra(finestre_.AreeDiCollisione);
-}
-
-void TMenuGEN::Mostra_Aree_VettoreVelocita_Totale_MENClick()
-{
-    mostraFinestra(finestre_.AreeDiVettoreVelocitaTotale);
-}
-
-void TMenuGEN::Mostra_Aree_VettoreVelocita_Media_MENClick()
-{
-    mostraFinestra(finestre_.AreeDiVettoreVelocitaMedia);
-}
-
-void TMenuGEN::Mostra_Aree_Morti_MENClick()
-{
-    mostraFinestra(finestre_.AreeDiMorti);
-}
-
-void TMenuGEN::Mostra_Aree_Feriti_MENClick()
-{
-    mostraFinestra(finestre_.AreeDiFeriti);
 }
 
 // ----- Help -----
