@@ -234,13 +234,8 @@ void TMenuGEN::caricaTraiettorieSsam(const QString&)
 
 void TMenuGEN::Dettaglio_Aree_MENClick()
 {
-    // The zone window works on the same grid as the last analysis: hand it the two settings.
-    if (QWidget* zone = finestre_.DettaglioAree) {
-        if (auto* lato = zone->findChild<QLineEdit*>(QStringLiteral("LatoArea_TXT")))
-            lato->setText(LatoArea_TXT->text());
-        if (auto* scala = zone->findChild<QLineEdit*>(QStringLiteral("scala_TXT")))
-            scala->setText(scala_TXT->text());
-    }
+    if (finestre_.DettaglioAree)
+        finestre_.DettaglioAree->impostaGriglia(LatoArea_TXT->text(), scala_TXT->text());
     mostraFinestra(finestre_.DettaglioAree);
 }
 

@@ -92,6 +92,7 @@ private slots:
     void helpCommands();
     void toolWindowsShownByMenu_data();
     void toolWindowsShownByMenu();
+    void zoneWindowTakesTheGridSettings();
 };
 
 void TestMainWindow::startUp()
@@ -551,6 +552,21 @@ void TestMainWindow::toolWindowsShownByMenu()
     for (QWidget* w : b.w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w->isWindow())
             QCOMPARE(w->isVisible(), w->objectName() == finestra);
+}
+
+void TestMainWindow::zoneWindowTakesTheGridSettings()
+{
+    Banco b;
+    b.trova<QLineEdit>("LatoArea_TXT")->setText(u"7,5"_s);
+    b.trova<QLineEdit>("scala_TXT")->setText(u"3"_s);
+    QAction* azione = b.trova<QAction>("Dettaglio_Aree_MEN");
+    azione->setEnabled(true);
+    azione->trigger();
+
+    const TDettaglioAree* zone = b.app.finestre().DettaglioAree;
+    QVERIFY(zone->isVisible());
+    QCOMPARE(zone->LatoArea(), u"7,5"_s);
+    QCOMPARE(zone->scala(), u"3"_s);
 }
 
 QTEST_MAIN(TestMainWindow)
