@@ -18,14 +18,14 @@
 #include "app/backgroundtask.h"
 #include "app/barraimpostazioni.h"
 #include "app/console.h"
-#include "app/feedbackfinestra.h"
 #include "app/finestrascalalegenda.h"
 #include "app/informazioni.h"
 #include "app/logo.h"
 #include "app/mapview.h"
+#include "app/modellotabellacollisioni.h"
 #include "app/ospitefinestra.h"
 #include "app/segnaleacustico.h"
-#include "app/tabellacollisioni.h"
+#include "app/windowfeedback.h"
 
 #include "core/analysis/scalalegenda.h"
 
@@ -153,7 +153,7 @@ TMenuGEN::TMenuGEN(core::Modello& modello, bool mostraSplash, QWidget* parent)
     creaAreaCentrale();
     creaComandi();
 
-    feedback_ = new FeedbackFinestra(barra, FermaAnalisi_CHK, Console_TXT, this);
+    feedback_ = new WindowFeedback(barra, FermaAnalisi_CHK, Console_TXT, this);
     // Ticking the box stops the scan through the feedback at once; the model's flag keeps every
     // later dataset of a multiple run short even if the box is unticked again.
     connect(FermaAnalisi_CHK, &QCheckBox::toggled, this, [this](bool spuntata) {
@@ -161,9 +161,9 @@ TMenuGEN::TMenuGEN(core::Modello& modello, bool mostraSplash, QWidget* parent)
             modello_.fermaAnalisi = true;
     });
     lavoro_ = new BackgroundTask(this);
-    timerMappe_ = new QTimer(this);
-    timerMappe_->setInterval(kIntervalloMappeMs);
-    connect(timerMappe_, &QTimer::timeout, this, &TMenuGEN::aggiornaMappe);
+    temporizzatoreMappe_ = new QTimer(this);
+    temporizzatoreMappe_->setInterval(kIntervalloMappeMs);
+    connect(temporizzatoreMappe_, &QTimer::timeout, this, &TMenuGEN::aggiornaMappe);
 
     modello_.AnalisiMultipla = false;
     modello_.legenda = core::scalaPredefinita();
@@ -269,7 +269,7 @@ void TMenuGEN::creaAreaCentrale()
     // Bottom: the individual collisions table.
     Tabella_TXT = new QTableView(verticale);
     Tabella_TXT->setObjectName(QStringLiteral("Tabella_TXT"));
-    modelloTabella_ = new TabellaCollisioniModel(modello_.risultati.tabella, this);
+    modelloTabella_ = new ModelloTabellaCollisioni(modello_.risultati.tabella, this);
     Tabella_TXT->setModel(modelloTabella_);
     Tabella_TXT->setAlternatingRowColors(true);
     Tabella_TXT->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -26,10 +26,10 @@ class QTableView;
 class QTimer;
 class BarraImpostazioni;
 class ConsoleEdit;
-class FeedbackFinestra;
+class WindowFeedback;
 class MapView;
 class OspiteFinestra;
-class TabellaCollisioniModel;
+class ModelloTabellaCollisioni;
 
 /// The main window: settings, options, the two collision maps, the console, the results table
 /// and the menu of commands. It works on the one model of the program, owned by the caller, and
@@ -78,9 +78,9 @@ public:
     // ----- loading -----
     /// Loads a CORVINA trajectory file and prepares the window for it: title, file list, map
     /// sizes, interval warning, errors in a message box. Runs on a worker thread unless
-    /// `impostaCaricamentoInBackground(false)`; `traiettorieCaricate` is emitted at the end either way.
+    /// `impostaCaricamentoAsincrono(false)`; `traiettorieCaricate` is emitted at the end either way.
     void caricaTraiettorieCorvina(const QString& percorso);
-    void impostaCaricamentoInBackground(bool inBackground) { caricamentoInBackground_ = inBackground; }
+    void impostaCaricamentoAsincrono(bool asincrono) { caricamentoAsincrono_ = asincrono; }
     /// True while a load or an analysis runs; the commands that read or replace the dataset are
     /// disabled meanwhile.
     bool occupato() const { return occupato_; }
@@ -94,9 +94,9 @@ public:
     void aggiornaMappe();
 
     /// The feedback that moves `barra`, listens to "Stop analysis" and writes to the console.
-    FeedbackFinestra& feedback() { return *feedback_; }
+    WindowFeedback& feedback() { return *feedback_; }
     /// The results table's model over `modello().risultati.tabella`.
-    TabellaCollisioniModel& modelloTabella() { return *modelloTabella_; }
+    ModelloTabellaCollisioni& modelloTabella() { return *modelloTabella_; }
     /// Shows the model's console lines in `Console_TXT`, replacing what it showed.
     void mostraConsole();
 
@@ -184,7 +184,7 @@ private:
     void aggiornaDisponibilitaComandi();
     void impostaOccupato(bool occupato);
     /// Runs a long command's work through `lavoro_`, the dataset commands disabled until `fine`.
-    void avviaLavoro(BackgroundTask::Work corpo, BackgroundTask::Completion fine, bool inBackground = true);
+    void avviaLavoro(BackgroundTask::Work corpo, BackgroundTask::Completion fine, bool asincrono = true);
     void concludiCaricamento(const BackgroundTask::Outcome& esito, const core::EsitoCaricamento& caricamento);
     void caricaRete(const QString& percorso);
     void caricaTraiettorieSsam(const QString& percorso);
@@ -200,13 +200,13 @@ private:
     core::Modello& modello_;
     FinestreStrumenti finestre_;
     BarraImpostazioni* barraImpostazioni_ = nullptr;
-    FeedbackFinestra* feedback_ = nullptr;
-    TabellaCollisioniModel* modelloTabella_ = nullptr;
+    WindowFeedback* feedback_ = nullptr;
+    ModelloTabellaCollisioni* modelloTabella_ = nullptr;
     BackgroundTask* lavoro_ = nullptr;
     render::MappeCollisioni mappe_;
     std::unique_ptr<OspiteFinestra> ospite_;
-    QTimer* timerMappe_ = nullptr;
+    QTimer* temporizzatoreMappe_ = nullptr;
     std::uint64_t versioneMostrata_ = 0;
-    bool caricamentoInBackground_ = true;
+    bool caricamentoAsincrono_ = true;
     bool occupato_ = false;
 };

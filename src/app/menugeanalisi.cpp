@@ -10,12 +10,12 @@
 #include <QListWidget>
 #include <QTimer>
 
-#include "app/feedbackfinestra.h"
 #include "app/mapview.h"
 #include "app/menuge.h"
+#include "app/modellotabellacollisioni.h"
 #include "app/ospitefinestra.h"
 #include "app/percorsi.h"
-#include "app/tabellacollisioni.h"
+#include "app/windowfeedback.h"
 
 #include "core/analysis/esecuzioni.h"
 
@@ -95,10 +95,10 @@ void TMenuGEN::avviaAnalisi(CorpoAnalisi corpo, bool mostraAreeAllaFine)
     };
     ospite_ = std::make_unique<OspiteFinestra>(this, mappe_, std::move(avvisi));
 
-    feedback_->azzera();
+    feedback_->reset();
     // The run rewrites the table's rows: the view reads none of them until it has ended.
     modelloTabella_->sospendi();
-    timerMappe_->start();
+    temporizzatoreMappe_->start();
     avviaLavoro([this, corpo = std::move(corpo), ospite = ospite_.get()] { corpo(*ospite, *feedback_); },
                 [this, mostraAreeAllaFine](const BackgroundTask::Outcome& esito) {
                     concludiAnalisi(esito, mostraAreeAllaFine);
@@ -107,7 +107,7 @@ void TMenuGEN::avviaAnalisi(CorpoAnalisi corpo, bool mostraAreeAllaFine)
 
 void TMenuGEN::concludiAnalisi(const BackgroundTask::Outcome& esito, bool mostraAreeAllaFine)
 {
-    timerMappe_->stop();
+    temporizzatoreMappe_->stop();
     ospite_.reset();
     mostraConsole();
     modelloTabella_->riprendi();

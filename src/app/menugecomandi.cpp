@@ -12,12 +12,12 @@
 #include <QProgressBar>
 
 #include "app/console.h"
-#include "app/feedbackfinestra.h"
 #include "app/informazioni.h"
 #include "app/mapview.h"
 #include "app/menuge.h"
 #include "app/percorsi.h"
 #include "app/significatorisultati.h"
+#include "app/windowfeedback.h"
 
 #include "core/io/caricaostacoli.h"
 #include "core/support/error.h"
@@ -160,14 +160,14 @@ void TMenuGEN::impostaOccupato(bool occupato)
     aggiornaDisponibilitaComandi();
 }
 
-void TMenuGEN::avviaLavoro(BackgroundTask::Work corpo, BackgroundTask::Completion fine, bool inBackground)
+void TMenuGEN::avviaLavoro(BackgroundTask::Work corpo, BackgroundTask::Completion fine, bool asincrono)
 {
     impostaOccupato(true);
     auto conclusione = [this, fine = std::move(fine)](const BackgroundTask::Outcome& esito) {
         impostaOccupato(false);
         fine(esito);
     };
-    if (inBackground)
+    if (asincrono)
         lavoro_->start(std::move(corpo), std::move(conclusione));
     else
         lavoro_->runSynchronously(std::move(corpo), std::move(conclusione));
@@ -281,13 +281,13 @@ void TMenuGEN::caricaTraiettorieCorvina(const QString& percorso)
             throw std::runtime_error(e.message());
         }
     };
-    feedback_->azzera();
+    feedback_->reset();
     avviaLavoro(
         std::move(carica),
         [this, caricamento](const BackgroundTask::Outcome& esito) {
             concludiCaricamento(esito, *caricamento);
         },
-        caricamentoInBackground_);
+        caricamentoAsincrono_);
 }
 
 void TMenuGEN::concludiCaricamento(const BackgroundTask::Outcome& esito,

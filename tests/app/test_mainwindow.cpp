@@ -409,7 +409,7 @@ void TestMainWindow::loadWithoutIdentifierShowsMessageAndKeepsName()
     scriviFile(dir.filePath(u"altro.txt"_s), "");
     scriviFile(dir.filePath(u"rete.ost"_s), "");
     Banco b;
-    b.w.impostaCaricamentoInBackground(false);
+    b.w.impostaCaricamentoAsincrono(false);
     QSignalSpy caricate(&b.w, &TMenuGEN::traiettorieCaricate);
     b.scelte << dir.filePath(u"senza_id.txt"_s);
 

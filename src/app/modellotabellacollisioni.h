@@ -14,11 +14,11 @@ extern const std::array<int, 38> kLarghezzeTabella;
 /// `inizioAggiornamento()` / `fineAggiornamento()`. Work that refills them on another thread
 /// `sospendi()`s the model first (the view then shows no rows and reads nothing) and
 /// `riprendi()`s it when done.
-class TabellaCollisioniModel : public QAbstractTableModel {
+class ModelloTabellaCollisioni : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    explicit TabellaCollisioniModel(const std::vector<core::RigaTabella>& righe, QObject* parent = nullptr);
+    explicit ModelloTabellaCollisioni(const std::vector<core::RigaTabella>& righe, QObject* parent = nullptr);
 
     void inizioAggiornamento() { beginResetModel(); }
     void fineAggiornamento() { endResetModel(); }
