@@ -26,10 +26,10 @@ class QTableView;
 class QTimer;
 class BarraImpostazioni;
 class ConsoleEdit;
-class WindowFeedback;
 class MapView;
-class OspiteFinestra;
 class ModelloTabellaCollisioni;
+class OspiteFinestra;
+class WindowFeedback;
 
 /// The main window: settings, options, the two collision maps, the console, the results table
 /// and the menu of commands. It works on the one model of the program, owned by the caller, and
@@ -49,13 +49,10 @@ public:
     explicit TMenuGEN(core::Modello& modello, bool mostraSplash = true, QWidget* parent = nullptr);
     ~TMenuGEN() override;
 
-    core::Modello& modello() { return modello_; }
-
     /// Links the windows created after this one; the menu commands show them.
     void collegaFinestre(const FinestreStrumenti& finestre);
-    const FinestreStrumenti& finestre() const { return finestre_; }
 
-    /// Copies the settings boxes, the drop-down and the option items into `modello().impostazioni`.
+    /// Copies the settings bar's texts and the option items into the model's `impostazioni`.
     void leggiImpostazioni();
 
     // ----- hooks -----
@@ -93,10 +90,6 @@ public:
     /// runs on a timer while an analysis goes on, and after every step that draws.
     void aggiornaMappe();
 
-    /// The feedback that moves `barra`, listens to "Stop analysis" and writes to the console.
-    WindowFeedback& feedback() { return *feedback_; }
-    /// The results table's model over `modello().risultati.tabella`.
-    ModelloTabellaCollisioni& modelloTabella() { return *modelloTabella_; }
     /// Shows the model's console lines in `Console_TXT`, replacing what it showed.
     void mostraConsole();
 

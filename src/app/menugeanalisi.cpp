@@ -2,7 +2,6 @@
 // commands as the batch command; the window stays usable, copies the maps to the screen while they
 // are drawn and shows the report, the table and the legends when the run ends.
 
-#include <exception>
 #include <filesystem>
 
 #include <QAction>

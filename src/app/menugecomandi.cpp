@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 
-#include "app/console.h"
 #include "app/informazioni.h"
 #include "app/mapview.h"
 #include "app/menuge.h"
@@ -226,7 +225,8 @@ void TMenuGEN::caricaRete(const QString& percorso)
 
 void TMenuGEN::caricaTraiettorieSsam(const QString&)
 {
-    // As above: the SSAM reader is not part of the program yet.
+    // There is no SSAM reader yet and the menu item stays disabled; reached all the same, the
+    // command says so instead of doing nothing.
     messaggio(QStringLiteral("Open SSAM trajectories: not available yet."), QMessageBox::Warning);
 }
 
