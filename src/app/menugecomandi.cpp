@@ -161,6 +161,9 @@ void TMenuGEN::impostaOccupato(bool occupato)
 
 void TMenuGEN::avviaLavoro(BackgroundTask::Work corpo, BackgroundTask::Completion fine, bool asincrono)
 {
+    // The commands check first; a second work would only be refused and leave the menu disabled.
+    if (lavoro_->isRunning())
+        return;
     impostaOccupato(true);
     auto conclusione = [this, fine = std::move(fine)](const BackgroundTask::Outcome& esito) {
         impostaOccupato(false);
