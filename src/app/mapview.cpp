@@ -26,13 +26,6 @@ void MapView::impostaImmagine(const QImage& immagine)
     update();
 }
 
-void MapView::ridimensionaImmagine(int larghezza, int altezza, QRgb colore)
-{
-    immagine_ = QImage(std::max(larghezza, 0), std::max(altezza, 0), QImage::Format_ARGB32_Premultiplied);
-    immagine_.fill(QColor::fromRgba(colore));
-    update();
-}
-
 void MapView::impostaDimensione(QSizeF dimensione)
 {
     dimensione_ = dimensione;

@@ -6,8 +6,8 @@
 #include <QWidget>
 
 /// A raster picture of the main window: a collision map, the background map or a legend.
-/// The widget shows its bitmap stretched over its own area; the analysis paints into the bitmap
-/// through `immagine()` and calls `aggiorna()` when a picture is complete enough to be shown.
+/// The widget shows its bitmap stretched over its own area; the window hands it each new picture
+/// with `impostaImmagine()`.
 ///
 /// Size and position are kept as reals, the way the map geometry computes them (metres × scale);
 /// the widget itself sits on the nearest whole pixels.
@@ -17,16 +17,10 @@ class MapView : public QWidget {
 public:
     explicit MapView(QWidget* parent = nullptr);
 
-    /// The bitmap. Paint into it, then call `aggiorna()`.
-    QImage& immagine() { return immagine_; }
+    /// The bitmap shown.
     const QImage& immagine() const { return immagine_; }
     /// Replaces the bitmap and repaints.
     void impostaImmagine(const QImage& immagine);
-    /// Resizes the bitmap to `larghezza` × `altezza` pixels and fills it with `colore` (ARGB);
-    /// the start of every new picture.
-    void ridimensionaImmagine(int larghezza, int altezza, QRgb colore = 0x00000000);
-    /// Schedules a repaint of the bitmap.
-    void aggiorna() { update(); }
 
     /// Size of the control in pixels, unrounded.
     QSizeF dimensione() const { return dimensione_; }

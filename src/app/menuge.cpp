@@ -2,13 +2,9 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -16,19 +12,20 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/backgroundtask.h"
+#include "app/barraimpostazioni.h"
 #include "app/console.h"
-#include "app/feedbackfinestra.h"
 #include "app/finestrascalalegenda.h"
 #include "app/informazioni.h"
 #include "app/logo.h"
 #include "app/mapview.h"
+#include "app/modellotabellacollisioni.h"
 #include "app/ospitefinestra.h"
 #include "app/segnaleacustico.h"
-#include "app/tabellacollisioni.h"
+#include "app/windowfeedback.h"
 
 #include "core/analysis/scalalegenda.h"
 
@@ -40,7 +37,6 @@ namespace {
 
 constexpr int kLarghezzaClient = 979;
 constexpr int kAltezzaClient = 570;
-constexpr int kAltezzaBarraComandi = 41;
 constexpr int kLarghezzaListaFile = 105;
 constexpr int kLarghezzaPannelloDestro = 354;
 constexpr int kAltezzaConsole = 212;
@@ -72,21 +68,6 @@ private:
 
     std::vector<MapView*> mappe_;
 };
-
-QLabel* etichetta(const char* nome, const char* testo, QWidget* parent)
-{
-    auto* label = new QLabel(QString::fromUtf8(testo), parent);
-    label->setObjectName(QString::fromUtf8(nome));
-    return label;
-}
-
-QLineEdit* casella(const char* nome, const char* valore, int larghezza, QWidget* parent)
-{
-    auto* edit = new QLineEdit(QString::fromUtf8(valore), parent);
-    edit->setObjectName(QString::fromUtf8(nome));
-    edit->setFixedWidth(larghezza);
-    return edit;
-}
 
 MapView* immagine(const char* nome, QWidget* parent)
 {
@@ -161,20 +142,28 @@ TMenuGEN::TMenuGEN(core::Modello& modello, bool mostraSplash, QWidget* parent)
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(0);
     setCentralWidget(centrale);
-    creaBarraImpostazioni();
+    barraImpostazioni_ = new BarraImpostazioni(centrale);
+    colonna->addWidget(barraImpostazioni_);
+    TempoDistrazione_TXT = barraImpostazioni_->TempoDistrazione_TXT;
+    scala_TXT = barraImpostazioni_->scala_TXT;
+    LatoArea_TXT = barraImpostazioni_->LatoArea_TXT;
+    LimiteEnergiaMinima_TXT = barraImpostazioni_->LimiteEnergiaMinima_TXT;
+    ArrotondaOccorrenze_LST = barraImpostazioni_->ArrotondaOccorrenze_LST;
+    Angolo_TXT = barraImpostazioni_->Angolo_TXT;
     creaAreaCentrale();
     creaComandi();
 
-    feedback_ = new FeedbackFinestra(barra, FermaAnalisi_CHK, Console_TXT, this);
+    feedback_ = new WindowFeedback(barra, FermaAnalisi_CHK, Console_TXT, this);
     // Ticking the box stops the scan through the feedback at once; the model's flag keeps every
     // later dataset of a multiple run short even if the box is unticked again.
     connect(FermaAnalisi_CHK, &QCheckBox::toggled, this, [this](bool spuntata) {
         if (spuntata)
             modello_.fermaAnalisi = true;
     });
-    timerMappe_ = new QTimer(this);
-    timerMappe_->setInterval(kIntervalloMappeMs);
-    connect(timerMappe_, &QTimer::timeout, this, &TMenuGEN::aggiornaMappe);
+    lavoro_ = new BackgroundTask(this);
+    temporizzatoreMappe_ = new QTimer(this);
+    temporizzatoreMappe_->setInterval(kIntervalloMappeMs);
+    connect(temporizzatoreMappe_, &QTimer::timeout, this, &TMenuGEN::aggiornaMappe);
 
     modello_.AnalisiMultipla = false;
     modello_.legenda = core::scalaPredefinita();
@@ -205,11 +194,7 @@ TMenuGEN::~TMenuGEN()
         modello_.fermaAnalisi = true;
         FermaAnalisi_CHK->setChecked(true);
     }
-    if (lavoro_) {
-        lavoro_->wait();
-        delete lavoro_;
-        lavoro_ = nullptr;
-    }
+    lavoro_->wait();
 }
 
 void TMenuGEN::collegaFinestre(const FinestreStrumenti& finestre)
@@ -219,58 +204,6 @@ void TMenuGEN::collegaFinestre(const FinestreStrumenti& finestre)
         finestre_.ScalaLegenda->messaggio = [this](const QString& testo, QMessageBox::Icon icona) {
             messaggio(testo, icona);
         };
-}
-
-void TMenuGEN::creaBarraImpostazioni()
-{
-    auto* contenuto = new QWidget;
-    contenuto->setObjectName(QStringLiteral("Impostazioni_LAY"));
-    auto* riga = new QHBoxLayout(contenuto);
-    // Tight margins: with the scroll bar shown the boxes must still fit in the bar's height.
-    riga->setContentsMargins(4, 2, 4, 2);
-    riga->setSpacing(4);
-    // A slightly smaller font lets all six settings fit in the window's width.
-    QFont carattere = contenuto->font();
-    carattere.setPointSizeF(carattere.pointSizeF() * 0.9);
-    contenuto->setFont(carattere);
-
-    const auto coppia = [&](QWidget* label, QWidget* controllo, QWidget* unita = nullptr) {
-        riga->addWidget(label);
-        riga->addWidget(controllo);
-        if (unita)
-            riga->addWidget(unita);
-        riga->addSpacing(6);
-    };
-
-    TempoDistrazione_TXT = casella("TempoDistrazione_TXT", "3", 34, contenuto);
-    coppia(etichetta("TempoDistrazione_LAB", "Maximum distraction time [s]", contenuto),
-           TempoDistrazione_TXT);
-    scala_TXT = casella("scala_TXT", "2", 34, contenuto);
-    coppia(etichetta("scala_LAB", "Graphic drawing scale", contenuto), scala_TXT);
-    LatoArea_TXT = casella("LatoArea_TXT", "5", 34, contenuto);
-    coppia(etichetta("LatoArea_LAB", "Grid size", contenuto), LatoArea_TXT,
-           etichetta("LatoArea_UNT", "[m]", contenuto));
-    LimiteEnergiaMinima_TXT = casella("LimiteEnergiaMinima_TXT", "0", 48, contenuto);
-    coppia(etichetta("LimiteEnergiaMinima_LAB", "Min. energy threshold", contenuto), LimiteEnergiaMinima_TXT);
-    ArrotondaOccorrenze_LST = new QComboBox(contenuto);
-    ArrotondaOccorrenze_LST->setObjectName(QStringLiteral("ArrotondaOccorrenze_LST"));
-    ArrotondaOccorrenze_LST->addItems({QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("100"),
-                                       QStringLiteral("1000"), QStringLiteral("10000")});
-    ArrotondaOccorrenze_LST->setCurrentIndex(3);
-    coppia(etichetta("ArrotondaOccorrenze_LAB", "Rounds frequencies", contenuto), ArrotondaOccorrenze_LST);
-    Angolo_TXT = casella("Angolo_TXT", "15", 34, contenuto);
-    coppia(etichetta("Angolo_LAB", "Angle", contenuto), Angolo_TXT);
-    riga->addStretch(1);
-
-    auto* barraComandi = new QScrollArea(centralWidget());
-    barraComandi->setObjectName(QStringLiteral("BarraComandi_SCR"));
-    barraComandi->setFixedHeight(kAltezzaBarraComandi);
-    barraComandi->setFrameShape(QFrame::NoFrame);
-    barraComandi->setWidgetResizable(true);
-    barraComandi->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    barraComandi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    barraComandi->setWidget(contenuto);
-    centralWidget()->layout()->addWidget(barraComandi);
 }
 
 void TMenuGEN::creaAreaCentrale()
@@ -336,7 +269,7 @@ void TMenuGEN::creaAreaCentrale()
     // Bottom: the individual collisions table.
     Tabella_TXT = new QTableView(verticale);
     Tabella_TXT->setObjectName(QStringLiteral("Tabella_TXT"));
-    modelloTabella_ = new TabellaCollisioniModel(modello_.risultati.tabella, this);
+    modelloTabella_ = new ModelloTabellaCollisioni(modello_.risultati.tabella, this);
     Tabella_TXT->setModel(modelloTabella_);
     Tabella_TXT->setAlternatingRowColors(true);
     Tabella_TXT->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -349,7 +282,7 @@ void TMenuGEN::creaAreaCentrale()
         Tabella_TXT->setColumnWidth(static_cast<int>(c), kLarghezzeTabella[c] + 10);
     Tabella_TXT->setMinimumHeight(30);
 
-    const int altezzaCentro = kAltezzaClient - kAltezzaBarraComandi - kAltezzaTabella;
+    const int altezzaCentro = kAltezzaClient - BarraImpostazioni::kAltezza - kAltezzaTabella;
     orizzontale->setSizes({kLarghezzaListaFile,
                            kLarghezzaClient - kLarghezzaListaFile - kLarghezzaPannelloDestro,
                            kLarghezzaPannelloDestro});
@@ -372,19 +305,14 @@ void TMenuGEN::creaAreaCentrale()
 
 void TMenuGEN::leggiImpostazioni()
 {
-    core::Impostazioni& i = modello_.impostazioni;
-    i.TempoDistrazione = TempoDistrazione_TXT->text().toStdString();
-    i.scala = scala_TXT->text().toStdString();
-    i.LatoArea = LatoArea_TXT->text().toStdString();
-    i.LimiteEnergiaMinima = LimiteEnergiaMinima_TXT->text().toStdString();
-    i.ArrotondaOccorrenze = ArrotondaOccorrenze_LST->currentText().toStdString();
-    i.Angolo = Angolo_TXT->text().toStdString();
+    core::Impostazioni i = barraImpostazioni_->testi();
     i.NonMostrareLaTabella = NonMostrareLaTabella_CHK->isChecked();
     i.AnalizzaFileSingolarmente = AnalizzaFileSingolarmente_CHK->isChecked();
     i.AnalisiAree = AnalisiAree_CHK->isChecked();
     i.ValutaOccorrenze = ValutaOccorrenze_CHK->isChecked();
     i.DisegnaCollisioniEnergia = DisegnaCollisioni_energia_CHK->isChecked();
     i.DisegnaCollisioniSbandamento = DisegnaCollisioni_Sbandamento_CHK->isChecked();
+    modello_.impostazioni = i;
 }
 
 void TMenuGEN::mostraConsole()

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "app/backgroundtask.h"
 #include "app/dialoghi.h"
 #include "app/toolwindows.h"
 
@@ -18,19 +19,18 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QScrollArea;
 class QTableView;
-class QThread;
 class QTimer;
+class BarraImpostazioni;
 class ConsoleEdit;
-class FeedbackFinestra;
 class MapView;
+class ModelloTabellaCollisioni;
 class OspiteFinestra;
-class TabellaCollisioniModel;
+class WindowFeedback;
 
 /// The main window: settings, options, the two collision maps, the console, the results table
 /// and the menu of commands. It works on the one model of the program, owned by the caller, and
@@ -50,13 +50,10 @@ public:
     explicit TMenuGEN(core::Modello& modello, bool mostraSplash = true, QWidget* parent = nullptr);
     ~TMenuGEN() override;
 
-    core::Modello& modello() { return modello_; }
-
     /// Links the windows created after this one; the menu commands show them.
     void collegaFinestre(const FinestreStrumenti& finestre);
-    const FinestreStrumenti& finestre() const { return finestre_; }
 
-    /// Copies the settings boxes, the drop-down and the option items into `modello().impostazioni`.
+    /// Copies the settings bar's texts and the option items into the model's `impostazioni`.
     void leggiImpostazioni();
 
     // ----- hooks -----
@@ -79,9 +76,9 @@ public:
     // ----- loading -----
     /// Loads a CORVINA trajectory file and prepares the window for it: title, file list, map
     /// sizes, interval warning, errors in a message box. Runs on a worker thread unless
-    /// `impostaCaricamentoInBackground(false)`; `traiettorieCaricate` is emitted at the end either way.
+    /// `impostaCaricamentoAsincrono(false)`; `traiettorieCaricate` is emitted at the end either way.
     void caricaTraiettorieCorvina(const QString& percorso);
-    void impostaCaricamentoInBackground(bool inBackground) { caricamentoInBackground_ = inBackground; }
+    void impostaCaricamentoAsincrono(bool asincrono) { caricamentoAsincrono_ = asincrono; }
     /// True while a load or an analysis runs; the commands that read or replace the dataset are
     /// disabled meanwhile.
     bool occupato() const { return occupato_; }
@@ -94,14 +91,10 @@ public:
     /// runs on a timer while an analysis goes on, and after every step that draws.
     void aggiornaMappe();
 
-    /// The feedback that moves `barra`, listens to "Stop analysis" and writes to the console.
-    FeedbackFinestra& feedback() { return *feedback_; }
-    /// The results table's model over `modello().risultati.tabella`.
-    TabellaCollisioniModel& modelloTabella() { return *modelloTabella_; }
     /// Shows the model's console lines in `Console_TXT`, replacing what it showed.
     void mostraConsole();
 
-    // ----- controls -----
+    // ----- controls (the first six in the settings bar) -----
     QLineEdit* TempoDistrazione_TXT = nullptr;
     QLineEdit* scala_TXT = nullptr;
     QLineEdit* LatoArea_TXT = nullptr;
@@ -166,17 +159,7 @@ public slots:
     void CambiaScalaLegenda_MENClick();
     void Analisi_singola_MENClick();
     void Analisi_multipla_MENClick();
-    void Animazione_MENClick();
-    void Frequenze_MENClick();
     void Dettaglio_Aree_MENClick();
-    void Mostra_Aree_Energia_Totale_MENClick();
-    void Mostra_Aree_Energia_Media_MENClick();
-    void Mostra_Aree_Energia_Max_MENClick();
-    void Mostra_Aree_Numero_Collisioni_MENClick();
-    void Mostra_Aree_VettoreVelocita_Totale_MENClick();
-    void Mostra_Aree_VettoreVelocita_Media_MENClick();
-    void Mostra_Aree_Morti_MENClick();
-    void Mostra_Aree_Feriti_MENClick();
     void SalvaRisultati_MENClick();
     void SalvaImmagini_MENClick();
     void SalvaTabellaCollisioniSingole_MENClick();
@@ -185,23 +168,22 @@ public slots:
     void VideoGuida_MENClick();
 
 private:
-    struct EsitoLavoro;
-    struct EsitoAnalisi;
     struct VoceMenu;
     /// The body of an analysis command, run on the worker thread.
     using CorpoAnalisi = std::function<void(OspiteFinestra& ospite, core::Feedback& feedback)>;
     static const VoceMenu kVociMenu[];
 
     void creaComandi();
-    void creaBarraImpostazioni();
     void creaAreaCentrale();
     void aggiornaDisponibilitaComandi();
     void impostaOccupato(bool occupato);
-    void concludiCaricamento(const EsitoLavoro& esito);
+    /// Runs a long command's work through `lavoro_`, the dataset commands disabled until `fine`.
+    void avviaLavoro(BackgroundTask::Work corpo, BackgroundTask::Completion fine, bool asincrono = true);
+    void concludiCaricamento(const BackgroundTask::Outcome& esito, const core::EsitoCaricamento& caricamento);
     void caricaRete(const QString& percorso);
     void caricaTraiettorieSsam(const QString& percorso);
     void avviaAnalisi(CorpoAnalisi corpo, bool mostraAreeAllaFine);
-    void concludiAnalisi(const EsitoAnalisi& esito, bool mostraAreeAllaFine);
+    void concludiAnalisi(const BackgroundTask::Outcome& esito, bool mostraAreeAllaFine);
     void dimensionaMappe(QSizeF dimensione);
     /// Proposes `NomeDelFile` + `parte` + the distraction time's text in the save dialog, set up for
     /// `schema` and `filtro`; returns the chosen path, empty when cancelled.
@@ -211,13 +193,14 @@ private:
 
     core::Modello& modello_;
     FinestreStrumenti finestre_;
-    FeedbackFinestra* feedback_ = nullptr;
-    TabellaCollisioniModel* modelloTabella_ = nullptr;
-    QThread* lavoro_ = nullptr;
+    BarraImpostazioni* barraImpostazioni_ = nullptr;
+    WindowFeedback* feedback_ = nullptr;
+    ModelloTabellaCollisioni* modelloTabella_ = nullptr;
+    BackgroundTask* lavoro_ = nullptr;
     render::MappeCollisioni mappe_;
     std::unique_ptr<OspiteFinestra> ospite_;
-    QTimer* timerMappe_ = nullptr;
+    QTimer* temporizzatoreMappe_ = nullptr;
     std::uint64_t versioneMostrata_ = 0;
-    bool caricamentoInBackground_ = true;
+    bool caricamentoAsincrono_ = true;
     bool occupato_ = false;
 };

@@ -2,21 +2,19 @@
 // commands as the batch command; the window stays usable, copies the maps to the screen while they
 // are drawn and shows the report, the table and the legends when the run ends.
 
-#include <exception>
 #include <filesystem>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QListWidget>
-#include <QThread>
 #include <QTimer>
 
-#include "app/feedbackfinestra.h"
 #include "app/mapview.h"
 #include "app/menuge.h"
+#include "app/modellotabellacollisioni.h"
 #include "app/ospitefinestra.h"
 #include "app/percorsi.h"
-#include "app/tabellacollisioni.h"
+#include "app/windowfeedback.h"
 
 #include "core/analysis/esecuzioni.h"
 
@@ -30,14 +28,9 @@ const QString kMessaggioListaVuota = QStringLiteral("La lista dei file da analiz
 
 } // namespace
 
-struct TMenuGEN::EsitoAnalisi {
-    bool riuscita = false;
-    QString errore;
-};
-
 void TMenuGEN::Analisi_singola_MENClick()
 {
-    if (lavoro_)
+    if (lavoro_->isRunning())
         return;
     if (modello_.dataset.traiettorie.empty()) {
         messaggio(kMessaggioNessunDataset, QMessageBox::Warning);
@@ -52,7 +45,7 @@ void TMenuGEN::Analisi_singola_MENClick()
 
 void TMenuGEN::Analisi_multipla_MENClick()
 {
-    if (lavoro_)
+    if (lavoro_->isRunning())
         return;
     leggiImpostazioni();
     const bool singolarmente = AnalizzaFileSingolarmente_CHK->isChecked();
@@ -101,42 +94,28 @@ void TMenuGEN::avviaAnalisi(CorpoAnalisi corpo, bool mostraAreeAllaFine)
     };
     ospite_ = std::make_unique<OspiteFinestra>(this, mappe_, std::move(avvisi));
 
-    feedback_->azzera();
+    feedback_->reset();
     // The run rewrites the table's rows: the view reads none of them until it has ended.
     modelloTabella_->sospendi();
-    impostaOccupato(true);
-
-    auto esito = std::make_shared<EsitoAnalisi>();
-    lavoro_ = QThread::create([this, corpo = std::move(corpo), ospite = ospite_.get(), esito] {
-        try {
-            corpo(*ospite, *feedback_);
-            esito->riuscita = true;
-        } catch (const std::exception& e) {
-            esito->errore = QString::fromStdString(e.what());
-        }
-    });
-    connect(lavoro_, &QThread::finished, this, [this, esito, mostraAreeAllaFine] {
-        lavoro_->deleteLater();
-        lavoro_ = nullptr;
-        concludiAnalisi(*esito, mostraAreeAllaFine);
-    });
-    timerMappe_->start();
-    lavoro_->start();
+    temporizzatoreMappe_->start();
+    avviaLavoro([this, corpo = std::move(corpo), ospite = ospite_.get()] { corpo(*ospite, *feedback_); },
+                [this, mostraAreeAllaFine](const BackgroundTask::Outcome& esito) {
+                    concludiAnalisi(esito, mostraAreeAllaFine);
+                });
 }
 
-void TMenuGEN::concludiAnalisi(const EsitoAnalisi& esito, bool mostraAreeAllaFine)
+void TMenuGEN::concludiAnalisi(const BackgroundTask::Outcome& esito, bool mostraAreeAllaFine)
 {
-    timerMappe_->stop();
+    temporizzatoreMappe_->stop();
     ospite_.reset();
-    impostaOccupato(false);
     mostraConsole();
     modelloTabella_->riprendi();
     aggiornaMappe();
-    if (!esito.riuscita)
-        mostraErrore(esito.errore);
+    if (!esito.succeeded)
+        mostraErrore(esito.error);
     else if (mostraAreeAllaFine)
         mostraFinestra(finestre_.AreeDiEnergiaTotale);
-    emit analisiConclusa(esito.riuscita);
+    emit analisiConclusa(esito.succeeded);
 }
 
 void TMenuGEN::dimensionaMappe(QSizeF dimensione)

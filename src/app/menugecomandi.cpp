@@ -1,6 +1,8 @@
 // The main window's commands: the menu table, the handlers and the trajectory load.
 
 #include <exception>
+#include <memory>
+#include <stdexcept>
 
 #include <QAction>
 #include <QLineEdit>
@@ -8,15 +10,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QThread>
 
-#include "app/console.h"
-#include "app/feedbackfinestra.h"
 #include "app/informazioni.h"
 #include "app/mapview.h"
 #include "app/menuge.h"
 #include "app/percorsi.h"
 #include "app/significatorisultati.h"
+#include "app/windowfeedback.h"
 
 #include "core/io/caricacorvina.h"
 #include "core/io/caricaostacoli.h"
@@ -34,7 +34,8 @@ struct TMenuGEN::VoceMenu {
     const char* nome;
     const char* testo;
     QAction* TMenuGEN::*azione;
-    void (TMenuGEN::*gestore)(); ///< nullptr for option items and for commands not built yet
+    void (TMenuGEN::*gestore)();           ///< the command's handler; nullptr for options and windows
+    QWidget* FinestreStrumenti::*finestra; ///< or the tool window the item only shows
     Genere genere;
     bool spuntata;     ///< option items: ticked at start-up
     bool disponibile;  ///< the command's feature is built; false keeps the item disabled
@@ -43,76 +44,77 @@ struct TMenuGEN::VoceMenu {
 };
 
 // Every menu item, in menu order. This table is also where a command is switched on: set
-// `disponibile` once its feature is in place (and give it a handler).
+// `disponibile` once its feature is in place (with its handler or the window it shows).
 const TMenuGEN::VoceMenu TMenuGEN::kVociMenu[] = {
-    // menu, name, text, field, handler, kind, ticked, available, uses dataset, separator
+    // menu, name, text, field, handler, window, kind, ticked, available, uses dataset, separator
     {"Main", "CaricaTraiettorie_CORVINA_MEN", "Open CORVINA trajectories",
-     &TMenuGEN::CaricaTraiettorie_CORVINA_MEN, &TMenuGEN::CaricaTraiettorie_CORVINA_MENClick,
+     &TMenuGEN::CaricaTraiettorie_CORVINA_MEN, &TMenuGEN::CaricaTraiettorie_CORVINA_MENClick, nullptr,
      VoceMenu::Comando, false, true, true, false},
     {"Main", "Carica_Ostacoli_MEN", "Open CORVINA network", &TMenuGEN::Carica_Ostacoli_MEN,
-     &TMenuGEN::Carica_Ostacoli_MENClick, VoceMenu::Comando, false, true, true, false},
+     &TMenuGEN::Carica_Ostacoli_MENClick, nullptr, VoceMenu::Comando, false, true, true, false},
     {"Main", "CaricaTraiettorie_SSAM_MEN", "Open SSAM trajectories", &TMenuGEN::CaricaTraiettorie_SSAM_MEN,
-     &TMenuGEN::CaricaTraiettorie_SSAM_MENClick, VoceMenu::Comando, false, false, true, false},
+     &TMenuGEN::CaricaTraiettorie_SSAM_MENClick, nullptr, VoceMenu::Comando, false, false, true, false},
 
     {"Options", "NonMostrareLaTabella_CHK", "Do not show individual collisions table",
-     &TMenuGEN::NonMostrareLaTabella_CHK, nullptr, VoceMenu::Opzione, true, true, false, false},
+     &TMenuGEN::NonMostrareLaTabella_CHK, nullptr, nullptr, VoceMenu::Opzione, true, true, false, false},
     {"Options", "AnalizzaFileSingolarmente_CHK", "Analyze datasets individually",
-     &TMenuGEN::AnalizzaFileSingolarmente_CHK, nullptr, VoceMenu::Opzione, false, true, false, false},
-    {"Options", "AnalisiAree_CHK", "Analyze dangerous areas", &TMenuGEN::AnalisiAree_CHK, nullptr,
+     &TMenuGEN::AnalizzaFileSingolarmente_CHK, nullptr, nullptr, VoceMenu::Opzione, false, true, false,
+     false},
+    {"Options", "AnalisiAree_CHK", "Analyze dangerous areas", &TMenuGEN::AnalisiAree_CHK, nullptr, nullptr,
      VoceMenu::Opzione, false, true, false, false},
     {"Options", "ValutaOccorrenze_CHK", "Analyze frequencies", &TMenuGEN::ValutaOccorrenze_CHK, nullptr,
-     VoceMenu::Opzione, false, true, false, false},
+     nullptr, VoceMenu::Opzione, false, true, false, false},
     // The scale is read by a running analysis as it draws: it changes between runs only.
     {"Options", "CambiaScalaLegenda_MEN", "Change scale legend", &TMenuGEN::CambiaScalaLegenda_MEN,
-     &TMenuGEN::CambiaScalaLegenda_MENClick, VoceMenu::Comando, false, true, true, true},
+     &TMenuGEN::CambiaScalaLegenda_MENClick, nullptr, VoceMenu::Comando, false, true, true, true},
 
     {"Analysis", "Analisi_singola_MEN", "Single dataset analysis", &TMenuGEN::Analisi_singola_MEN,
-     &TMenuGEN::Analisi_singola_MENClick, VoceMenu::Comando, false, true, true, false},
+     &TMenuGEN::Analisi_singola_MENClick, nullptr, VoceMenu::Comando, false, true, true, false},
     {"Analysis", "Analisi_multipla_MEN", "Multiple dataset analysis", &TMenuGEN::Analisi_multipla_MEN,
-     &TMenuGEN::Analisi_multipla_MENClick, VoceMenu::Comando, false, true, true, false},
+     &TMenuGEN::Analisi_multipla_MENClick, nullptr, VoceMenu::Comando, false, true, true, false},
 
-    {"Results", "Animazione_MEN", "Collision animation", &TMenuGEN::Animazione_MEN,
-     &TMenuGEN::Animazione_MENClick, VoceMenu::Comando, false, false, true, false},
-    {"Results", "Frequenze_MEN", "Frequency analysis", &TMenuGEN::Frequenze_MEN,
-     &TMenuGEN::Frequenze_MENClick, VoceMenu::Comando, false, false, false, false},
+    {"Results", "Animazione_MEN", "Collision animation", &TMenuGEN::Animazione_MEN, nullptr,
+     &FinestreStrumenti::Animazione, VoceMenu::Comando, false, false, true, false},
+    {"Results", "Frequenze_MEN", "Frequency analysis", &TMenuGEN::Frequenze_MEN, nullptr,
+     &FinestreStrumenti::Frequenze, VoceMenu::Comando, false, false, false, false},
     {"Results", "Dettaglio_Aree_MEN", "Details areas", &TMenuGEN::Dettaglio_Aree_MEN,
-     &TMenuGEN::Dettaglio_Aree_MENClick, VoceMenu::Comando, false, false, true, false},
+     &TMenuGEN::Dettaglio_Aree_MENClick, nullptr, VoceMenu::Comando, false, false, true, false},
     {"Results", "Mostra_Aree_Energia_Totale_MEN", "Dangerous areas (Total energy)",
-     &TMenuGEN::Mostra_Aree_Energia_Totale_MEN, &TMenuGEN::Mostra_Aree_Energia_Totale_MENClick,
+     &TMenuGEN::Mostra_Aree_Energia_Totale_MEN, nullptr, &FinestreStrumenti::AreeDiEnergiaTotale,
      VoceMenu::Comando, false, false, false, true},
     {"Results", "Mostra_Aree_Energia_Media_MEN", "Dangerous areas (Average energy)",
-     &TMenuGEN::Mostra_Aree_Energia_Media_MEN, &TMenuGEN::Mostra_Aree_Energia_Media_MENClick,
+     &TMenuGEN::Mostra_Aree_Energia_Media_MEN, nullptr, &FinestreStrumenti::AreeDiEnergiaMedia,
      VoceMenu::Comando, false, false, false, false},
     {"Results", "Mostra_Aree_Energia_Max_MEN", "Dangerous areas (Max energy)",
-     &TMenuGEN::Mostra_Aree_Energia_Max_MEN, &TMenuGEN::Mostra_Aree_Energia_Max_MENClick, VoceMenu::Comando,
+     &TMenuGEN::Mostra_Aree_Energia_Max_MEN, nullptr, &FinestreStrumenti::AreeDiEnergiaMax, VoceMenu::Comando,
      false, false, false, false},
     {"Results", "Mostra_Aree_Numero_Collisioni_MEN", "Dangerous areas (Number collisions)",
-     &TMenuGEN::Mostra_Aree_Numero_Collisioni_MEN, &TMenuGEN::Mostra_Aree_Numero_Collisioni_MENClick,
+     &TMenuGEN::Mostra_Aree_Numero_Collisioni_MEN, nullptr, &FinestreStrumenti::AreeDiCollisione,
      VoceMenu::Comando, false, false, false, false},
     {"Results", "Mostra_Aree_VettoreVelocita_Totale_MEN", "Dangerous areas (Total speed vector)",
-     &TMenuGEN::Mostra_Aree_VettoreVelocita_Totale_MEN,
-     &TMenuGEN::Mostra_Aree_VettoreVelocita_Totale_MENClick, VoceMenu::Comando, false, false, false, false},
+     &TMenuGEN::Mostra_Aree_VettoreVelocita_Totale_MEN, nullptr,
+     &FinestreStrumenti::AreeDiVettoreVelocitaTotale, VoceMenu::Comando, false, false, false, false},
     {"Results", "Mostra_Aree_VettoreVelocita_Media_MEN", "Dangerous areas (Average speed vector)",
-     &TMenuGEN::Mostra_Aree_VettoreVelocita_Media_MEN, &TMenuGEN::Mostra_Aree_VettoreVelocita_Media_MENClick,
-     VoceMenu::Comando, false, false, false, false},
+     &TMenuGEN::Mostra_Aree_VettoreVelocita_Media_MEN, nullptr,
+     &FinestreStrumenti::AreeDiVettoreVelocitaMedia, VoceMenu::Comando, false, false, false, false},
     {"Results", "Mostra_Aree_Morti_MEN", "Dangerous areas (Number dead)", &TMenuGEN::Mostra_Aree_Morti_MEN,
-     &TMenuGEN::Mostra_Aree_Morti_MENClick, VoceMenu::Comando, false, false, false, false},
+     nullptr, &FinestreStrumenti::AreeDiMorti, VoceMenu::Comando, false, false, false, false},
     {"Results", "Mostra_Aree_Feriti_MEN", "Dangerous areas (Number injured)",
-     &TMenuGEN::Mostra_Aree_Feriti_MEN, &TMenuGEN::Mostra_Aree_Feriti_MENClick, VoceMenu::Comando, false,
+     &TMenuGEN::Mostra_Aree_Feriti_MEN, nullptr, &FinestreStrumenti::AreeDiFeriti, VoceMenu::Comando, false,
      false, false, false},
     {"Results", "SalvaRisultati_MEN", "Save results", &TMenuGEN::SalvaRisultati_MEN,
-     &TMenuGEN::SalvaRisultati_MENClick, VoceMenu::Comando, false, true, true, true},
+     &TMenuGEN::SalvaRisultati_MENClick, nullptr, VoceMenu::Comando, false, true, true, true},
     {"Results", "SalvaImmagini_MEN", "Save images", &TMenuGEN::SalvaImmagini_MEN,
-     &TMenuGEN::SalvaImmagini_MENClick, VoceMenu::Comando, false, true, true, false},
+     &TMenuGEN::SalvaImmagini_MENClick, nullptr, VoceMenu::Comando, false, true, true, false},
     {"Results", "SalvaTabellaCollisioniSingole_MEN", "Save individual collisions table",
-     &TMenuGEN::SalvaTabellaCollisioniSingole_MEN, &TMenuGEN::SalvaTabellaCollisioniSingole_MENClick,
+     &TMenuGEN::SalvaTabellaCollisioniSingole_MEN, &TMenuGEN::SalvaTabellaCollisioniSingole_MENClick, nullptr,
      VoceMenu::Comando, false, true, true, false},
 
     {"Help", "Informazioni_MEN", "Information", &TMenuGEN::Informazioni_MEN, &TMenuGEN::Informazioni_MENClick,
-     VoceMenu::Comando, false, true, false, false},
+     nullptr, VoceMenu::Comando, false, true, false, false},
     {"Help", "SignificatoRisultati_MEN", "Meaning results", &TMenuGEN::SignificatoRisultati_MEN,
-     &TMenuGEN::SignificatoRisultati_MENClick, VoceMenu::Comando, false, true, false, false},
-    {"Help", "VideoGuida_MEN", "Tutorial", &TMenuGEN::VideoGuida_MEN, &TMenuGEN::VideoGuida_MENClick,
+     &TMenuGEN::SignificatoRisultati_MENClick, nullptr, VoceMenu::Comando, false, true, false, false},
+    {"Help", "VideoGuida_MEN", "Tutorial", &TMenuGEN::VideoGuida_MEN, &TMenuGEN::VideoGuida_MENClick, nullptr,
      VoceMenu::Comando, false, true, false, false},
 };
 
@@ -134,6 +136,10 @@ void TMenuGEN::creaComandi()
             azione->setChecked(voce.spuntata);
         } else if (voce.gestore) {
             connect(azione, &QAction::triggered, this, voce.gestore);
+        } else if (voce.finestra) {
+            // Read when chosen: the windows are linked after the menu is built.
+            connect(azione, &QAction::triggered, this,
+                    [this, finestra = voce.finestra] { mostraFinestra(finestre_.*finestra); });
         }
         this->*voce.azione = azione;
     }
@@ -143,7 +149,8 @@ void TMenuGEN::creaComandi()
 void TMenuGEN::aggiornaDisponibilitaComandi()
 {
     for (const VoceMenu& voce : kVociMenu) {
-        const bool pronta = voce.genere == VoceMenu::Opzione || (voce.disponibile && voce.gestore);
+        const bool pronta =
+            voce.genere == VoceMenu::Opzione || (voce.disponibile && (voce.gestore || voce.finestra));
         (this->*voce.azione)->setEnabled(pronta && !(voce.usaIlDataset && occupato_));
     }
 }
@@ -152,6 +159,22 @@ void TMenuGEN::impostaOccupato(bool occupato)
 {
     occupato_ = occupato;
     aggiornaDisponibilitaComandi();
+}
+
+void TMenuGEN::avviaLavoro(BackgroundTask::Work corpo, BackgroundTask::Completion fine, bool asincrono)
+{
+    // The commands check first; a second work would only be refused and leave the menu disabled.
+    if (lavoro_->isRunning())
+        return;
+    impostaOccupato(true);
+    auto conclusione = [this, fine = std::move(fine)](const BackgroundTask::Outcome& esito) {
+        impostaOccupato(false);
+        fine(esito);
+    };
+    if (asincrono)
+        lavoro_->start(std::move(corpo), std::move(conclusione));
+    else
+        lavoro_->runSynchronously(std::move(corpo), std::move(conclusione));
 }
 
 // ----- Main -----
@@ -207,72 +230,18 @@ void TMenuGEN::caricaRete(const QString& percorso)
 
 void TMenuGEN::caricaTraiettorieSsam(const QString&)
 {
-    // As above: the SSAM reader is not part of the program yet.
+    // There is no SSAM reader yet and the menu item stays disabled; reached all the same, the
+    // command says so instead of doing nothing.
     messaggio(QStringLiteral("Open SSAM trajectories: not available yet."), QMessageBox::Warning);
 }
 
 // ----- Results -----
 
-void TMenuGEN::Animazione_MENClick()
-{
-    mostraFinestra(finestre_.Animazione);
-}
-
-void TMenuGEN::Frequenze_MENClick()
-{
-    mostraFinestra(finestre_.Frequenze);
-}
-
 void TMenuGEN::Dettaglio_Aree_MENClick()
 {
-    // The zone window works on the same grid as the last analysis: hand it the two settings.
-    if (QWidget* zone = finestre_.DettaglioAree) {
-        if (auto* lato = zone->findChild<QLineEdit*>(QStringLiteral("LatoArea_TXT")))
-            lato->setText(LatoArea_TXT->text());
-        if (auto* scala = zone->findChild<QLineEdit*>(QStringLiteral("scala_TXT")))
-            scala->setText(scala_TXT->text());
-    }
+    if (finestre_.DettaglioAree)
+        finestre_.DettaglioAree->impostaGriglia(LatoArea_TXT->text(), scala_TXT->text());
     mostraFinestra(finestre_.DettaglioAree);
-}
-
-void TMenuGEN::Mostra_Aree_Energia_Totale_MENClick()
-{
-    mostraFinestra(finestre_.AreeDiEnergiaTotale);
-}
-
-void TMenuGEN::Mostra_Aree_Energia_Media_MENClick()
-{
-    mostraFinestra(finestre_.AreeDiEnergiaMedia);
-}
-
-void TMenuGEN::Mostra_Aree_Energia_Max_MENClick()
-{
-    mostraFinestra(finestre_.AreeDiEnergiaMax);
-}
-
-void TMenuGEN::Mostra_Aree_Numero_Collisioni_MENClick()
-{
-    mostraFinestra(finestre_.AreeDiCollisione);
-}
-
-void TMenuGEN::Mostra_Aree_VettoreVelocita_Totale_MENClick()
-{
-    mostraFinestra(finestre_.AreeDiVettoreVelocitaTotale);
-}
-
-void TMenuGEN::Mostra_Aree_VettoreVelocita_Media_MENClick()
-{
-    mostraFinestra(finestre_.AreeDiVettoreVelocitaMedia);
-}
-
-void TMenuGEN::Mostra_Aree_Morti_MENClick()
-{
-    mostraFinestra(finestre_.AreeDiMorti);
-}
-
-void TMenuGEN::Mostra_Aree_Feriti_MENClick()
-{
-    mostraFinestra(finestre_.AreeDiFeriti);
 }
 
 // ----- Help -----
@@ -295,15 +264,9 @@ void TMenuGEN::VideoGuida_MENClick()
 
 // ----- Trajectory load -----
 
-struct TMenuGEN::EsitoLavoro {
-    bool riuscito = false;
-    core::EsitoCaricamento caricamento;
-    QString errore;
-};
-
 void TMenuGEN::caricaTraiettorieCorvina(const QString& percorso)
 {
-    if (lavoro_)
+    if (lavoro_->isRunning())
         return;
     // The loader decides about the folder list from the option of individual analysis.
     leggiImpostazioni();
@@ -311,40 +274,32 @@ void TMenuGEN::caricaTraiettorieCorvina(const QString& percorso)
     // The dataset is named before its file is read, so the title shows it even if reading fails.
     setWindowTitle(kPrefissoTitoloDataset + QString::fromStdString(core::nomeDelFile(file)));
 
-    auto esito = std::make_shared<EsitoLavoro>();
-    auto carica = [this, file, esito] {
+    auto caricamento = std::make_shared<core::EsitoCaricamento>();
+    auto carica = [this, file, caricamento] {
         try {
             core::OpzioniCaricamento opzioni;
             opzioni.aggiornaCartella = true;
-            esito->caricamento =
+            *caricamento =
                 core::CaricaTraiettorieCorvina(modello_.dataset, modello_.formato, file, opzioni, *feedback_);
-            esito->riuscito = true;
         } catch (const core::Error& e) {
-            // A fault of the file as a whole has its fixed text; a faulty line also names its place.
-            esito->errore = QString::fromStdString(e.line() > 0 ? std::string(e.what()) : e.message());
-        } catch (const std::exception& e) {
-            esito->errore = QString::fromStdString(e.what());
+            // The message box shows what escapes: a fault of the file as a whole with its fixed text
+            // alone, a faulty line with its place.
+            if (e.line() > 0)
+                throw;
+            throw std::runtime_error(e.message());
         }
     };
-
-    feedback_->azzera();
-    if (!caricamentoInBackground_) {
-        carica();
-        concludiCaricamento(*esito);
-        return;
-    }
-    impostaOccupato(true);
-    lavoro_ = QThread::create(carica);
-    connect(lavoro_, &QThread::finished, this, [this, esito] {
-        lavoro_->deleteLater();
-        lavoro_ = nullptr;
-        impostaOccupato(false);
-        concludiCaricamento(*esito);
-    });
-    lavoro_->start();
+    feedback_->reset();
+    avviaLavoro(
+        std::move(carica),
+        [this, caricamento](const BackgroundTask::Outcome& esito) {
+            concludiCaricamento(esito, *caricamento);
+        },
+        caricamentoAsincrono_);
 }
 
-void TMenuGEN::concludiCaricamento(const EsitoLavoro& esito)
+void TMenuGEN::concludiCaricamento(const BackgroundTask::Outcome& esito,
+                                   const core::EsitoCaricamento& caricamento)
 {
     setWindowTitle(kPrefissoTitoloDataset + QString::fromStdString(modello_.dataset.NomeDelFile));
     Lista_File_LST->clear();
@@ -352,17 +307,17 @@ void TMenuGEN::concludiCaricamento(const EsitoLavoro& esito)
         Lista_File_LST->addItem(QString::fromStdString(nome));
     barra->setValue(barra->maximum());
 
-    bool riuscito = esito.riuscito;
+    bool riuscito = esito.succeeded;
     if (!riuscito) {
-        mostraErrore(esito.errore);
+        mostraErrore(esito.error);
     } else {
         try {
             const double s = modello_.formato.toDouble(scala_TXT->text().toStdString());
             const QSizeF dimensione(modello_.dataset.AreaLavoroX * s, modello_.dataset.AreaLavoroY * s);
             Disegno_IMG->impostaDimensione(dimensione);
             Mappa_IMG->impostaDimensione(dimensione);
-            if (!esito.caricamento.avvisoIntervallo.empty())
-                messaggio(QString::fromStdString(esito.caricamento.avvisoIntervallo), QMessageBox::Warning);
+            if (!caricamento.avvisoIntervallo.empty())
+                messaggio(QString::fromStdString(caricamento.avvisoIntervallo), QMessageBox::Warning);
         } catch (const std::exception& e) {
             riuscito = false;
             mostraErrore(QString::fromStdString(e.what()));

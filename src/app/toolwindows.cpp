@@ -20,6 +20,18 @@ FinestraProvvisoria::FinestraProvvisoria(const QString& nomeClasse, const QStrin
     }
 }
 
+TDettaglioAree::TDettaglioAree(QWidget* parent)
+    : FinestraProvvisoria(QStringLiteral("TDettaglioAree"), QStringLiteral("Aree di dettaglio"), {1024, 706},
+                          parent)
+{
+}
+
+void TDettaglioAree::impostaGriglia(const QString& LatoArea, const QString& scala)
+{
+    LatoArea_ = LatoArea;
+    scala_ = scala;
+}
+
 FinestreStrumenti creaFinestreStrumenti(QWidget* principale, core::Modello& modello)
 {
     const auto provvisoria = [principale](const char* classe, const char* titolo, QSize dimensione) {
@@ -46,7 +58,8 @@ FinestreStrumenti creaFinestreStrumenti(QWidget* principale, core::Modello& mode
         provvisoria("TAreeDiVettoreVelocitaMedia", "Aree di collisione con vettore velocita'", {980, 560});
     f.AreeDiMorti = provvisoria("TAreeDiMorti", "Numero di morti con cinture", {980, 560});
     f.AreeDiFeriti = provvisoria("TAreeDiFeriti", "Numero di feriti con cinture", {980, 560});
-    f.DettaglioAree = provvisoria("TDettaglioAree", "Aree di dettaglio", {1024, 706});
+    f.DettaglioAree = new TDettaglioAree(principale);
+    f.DettaglioAree->hide();
     f.DettaglioAree_Proprieta = provvisoria("TDettaglioAree_Proprieta", "Zone settings", {300, 160});
     return f;
 }

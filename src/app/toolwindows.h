@@ -20,6 +20,25 @@ public:
     FinestraProvvisoria(const QString& nomeClasse, const QString& titolo, QSize dimensione, QWidget* parent);
 };
 
+/// The zone window, still a placeholder. It lays its grid out like the main window's settings,
+/// whose two texts it is handed each time "Details areas" shows it.
+class TDettaglioAree : public FinestraProvvisoria {
+    Q_OBJECT
+
+public:
+    explicit TDettaglioAree(QWidget* parent);
+
+    /// Takes the grid of the main window as typed: the cell side [m] and the drawing scale
+    /// [pixels per metre].
+    void impostaGriglia(const QString& LatoArea, const QString& scala);
+    const QString& LatoArea() const { return LatoArea_; }
+    const QString& scala() const { return scala_; }
+
+private:
+    QString LatoArea_;
+    QString scala_;
+};
+
 /// The windows of the application besides the main window, one instance each, created at
 /// start-up in this order and never destroyed before the main window. Each field is replaced by
 /// the real window class as it is built; the main window only shows, hides and reads them.
@@ -36,7 +55,7 @@ struct FinestreStrumenti {
     QWidget* AreeDiVettoreVelocitaMedia = nullptr;
     QWidget* AreeDiMorti = nullptr;
     QWidget* AreeDiFeriti = nullptr;
-    QWidget* DettaglioAree = nullptr;
+    TDettaglioAree* DettaglioAree = nullptr;
     QWidget* DettaglioAree_Proprieta = nullptr;
 };
 

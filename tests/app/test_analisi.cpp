@@ -53,7 +53,7 @@ struct Banco {
         w.messaggio = [this](const QString& testo, QMessageBox::Icon) { messaggi << testo; };
         w.apriIndirizzo = [](const QUrl&) { return true; };
         w.segnaleCompletamento = [this] { ++segnali; };
-        w.impostaCaricamentoInBackground(false);
+        w.impostaCaricamentoAsincrono(false);
     }
 
     template <typename T> T* trova(const char* nome) { return w.findChild<T*>(QString::fromUtf8(nome)); }

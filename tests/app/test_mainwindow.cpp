@@ -93,6 +93,7 @@ private slots:
     void helpCommands();
     void toolWindowsShownByMenu_data();
     void toolWindowsShownByMenu();
+    void zoneWindowTakesTheGridSettings();
 };
 
 void TestMainWindow::startUp()
@@ -409,7 +410,7 @@ void TestMainWindow::loadWithoutIdentifierShowsMessageAndKeepsName()
     scriviFile(dir.filePath(u"altro.txt"_s), "");
     scriviFile(dir.filePath(u"rete.ost"_s), "");
     Banco b;
-    b.w.impostaCaricamentoInBackground(false);
+    b.w.impostaCaricamentoAsincrono(false);
     QSignalSpy caricate(&b.w, &TMenuGEN::traiettorieCaricate);
     b.scelte << dir.filePath(u"senza_id.txt"_s);
 
@@ -522,32 +523,51 @@ void TestMainWindow::helpCommands()
 
 void TestMainWindow::toolWindowsShownByMenu_data()
 {
-    QTest::addColumn<QString>("gestore");
+    QTest::addColumn<QString>("voce");
     QTest::addColumn<QString>("finestra");
-    QTest::newRow("animation") << u"Animazione_MENClick"_s << u"TAnimazione"_s;
-    QTest::newRow("frequency") << u"Frequenze_MENClick"_s << u"TFrequenze"_s;
-    QTest::newRow("zones") << u"Dettaglio_Aree_MENClick"_s << u"TDettaglioAree"_s;
-    QTest::newRow("total energy") << u"Mostra_Aree_Energia_Totale_MENClick"_s << u"TAreeDiEnergiaTotale"_s;
-    QTest::newRow("average energy") << u"Mostra_Aree_Energia_Media_MENClick"_s << u"TAreeDiEnergiaMedia"_s;
-    QTest::newRow("max energy") << u"Mostra_Aree_Energia_Max_MENClick"_s << u"TAreeDiEnergiaMax"_s;
-    QTest::newRow("collisions") << u"Mostra_Aree_Numero_Collisioni_MENClick"_s << u"TAreeDiCollisione"_s;
-    QTest::newRow("total speed") << u"Mostra_Aree_VettoreVelocita_Totale_MENClick"_s
+    QTest::newRow("animation") << u"Animazione_MEN"_s << u"TAnimazione"_s;
+    QTest::newRow("frequency") << u"Frequenze_MEN"_s << u"TFrequenze"_s;
+    QTest::newRow("zones") << u"Dettaglio_Aree_MEN"_s << u"TDettaglioAree"_s;
+    QTest::newRow("total energy") << u"Mostra_Aree_Energia_Totale_MEN"_s << u"TAreeDiEnergiaTotale"_s;
+    QTest::newRow("average energy") << u"Mostra_Aree_Energia_Media_MEN"_s << u"TAreeDiEnergiaMedia"_s;
+    QTest::newRow("max energy") << u"Mostra_Aree_Energia_Max_MEN"_s << u"TAreeDiEnergiaMax"_s;
+    QTest::newRow("collisions") << u"Mostra_Aree_Numero_Collisioni_MEN"_s << u"TAreeDiCollisione"_s;
+    QTest::newRow("total speed") << u"Mostra_Aree_VettoreVelocita_Totale_MEN"_s
                                  << u"TAreeDiVettoreVelocitaTotale"_s;
-    QTest::newRow("average speed") << u"Mostra_Aree_VettoreVelocita_Media_MENClick"_s
+    QTest::newRow("average speed") << u"Mostra_Aree_VettoreVelocita_Media_MEN"_s
                                    << u"TAreeDiVettoreVelocitaMedia"_s;
-    QTest::newRow("dead") << u"Mostra_Aree_Morti_MENClick"_s << u"TAreeDiMorti"_s;
-    QTest::newRow("injured") << u"Mostra_Aree_Feriti_MENClick"_s << u"TAreeDiFeriti"_s;
+    QTest::newRow("dead") << u"Mostra_Aree_Morti_MEN"_s << u"TAreeDiMorti"_s;
+    QTest::newRow("injured") << u"Mostra_Aree_Feriti_MEN"_s << u"TAreeDiFeriti"_s;
 }
 
 void TestMainWindow::toolWindowsShownByMenu()
 {
-    QFETCH(QString, gestore);
+    QFETCH(QString, voce);
     QFETCH(QString, finestra);
     Banco b;
-    QVERIFY(QMetaObject::invokeMethod(&b.w, gestore.toUtf8().constData()));
+    // The items stay disabled until their windows are built; switched on, each shows its window.
+    QAction* azione = b.trova<QAction>(voce);
+    QVERIFY(azione);
+    azione->setEnabled(true);
+    azione->trigger();
     for (QWidget* w : b.w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w->isWindow())
             QCOMPARE(w->isVisible(), w->objectName() == finestra);
+}
+
+void TestMainWindow::zoneWindowTakesTheGridSettings()
+{
+    Banco b;
+    b.trova<QLineEdit>("LatoArea_TXT")->setText(u"7,5"_s);
+    b.trova<QLineEdit>("scala_TXT")->setText(u"3"_s);
+    QAction* azione = b.trova<QAction>("Dettaglio_Aree_MEN");
+    azione->setEnabled(true);
+    azione->trigger();
+
+    const TDettaglioAree* zone = b.app.finestre().DettaglioAree;
+    QVERIFY(zone->isVisible());
+    QCOMPARE(zone->LatoArea(), u"7,5"_s);
+    QCOMPARE(zone->scala(), u"3"_s);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,4 +1,4 @@
-#include "app/tabellacollisioni.h"
+#include "app/modellotabellacollisioni.h"
 
 #include "core/analysis/tabella.h"
 
@@ -7,36 +7,37 @@ const std::array<int, 38> kLarghezzeTabella = {
     40, 40, 40, 40, 40, 42, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40,
 };
 
-TabellaCollisioniModel::TabellaCollisioniModel(const std::vector<core::RigaTabella>& righe, QObject* parent)
+ModelloTabellaCollisioni::ModelloTabellaCollisioni(const std::vector<core::RigaTabella>& righe,
+                                                   QObject* parent)
     : QAbstractTableModel(parent), righe_(righe)
 {
 }
 
-void TabellaCollisioniModel::sospendi()
+void ModelloTabellaCollisioni::sospendi()
 {
     beginResetModel();
     sospeso_ = true;
     endResetModel();
 }
 
-void TabellaCollisioniModel::riprendi()
+void ModelloTabellaCollisioni::riprendi()
 {
     beginResetModel();
     sospeso_ = false;
     endResetModel();
 }
 
-int TabellaCollisioniModel::rowCount(const QModelIndex& parent) const
+int ModelloTabellaCollisioni::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() || sospeso_ ? 0 : static_cast<int>(righe_.size());
 }
 
-int TabellaCollisioniModel::columnCount(const QModelIndex& parent) const
+int ModelloTabellaCollisioni::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(core::kIntestazioniTabella.size());
 }
 
-QVariant TabellaCollisioniModel::data(const QModelIndex& index, int role) const
+QVariant ModelloTabellaCollisioni::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || sospeso_ || index.row() >= static_cast<int>(righe_.size()))
         return {};
@@ -50,7 +51,7 @@ QVariant TabellaCollisioniModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-QVariant TabellaCollisioniModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant ModelloTabellaCollisioni::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole)
         return {};

@@ -9,19 +9,15 @@
 /// Widths in pixels of the 38 columns of the individual collisions table.
 extern const std::array<int, 38> kLarghezzeTabella;
 
-/// The individual collisions table of the model (`Modello::tabella`) as seen by `Tabella_TXT`.
-/// The model reads the rows in place; whoever refills them on this thread wraps the change in
-/// `inizioAggiornamento()` / `fineAggiornamento()`. Work that refills them on another thread
-/// `sospendi()`s the model first (the view then shows no rows and reads nothing) and
-/// `riprendi()`s it when done.
-class TabellaCollisioniModel : public QAbstractTableModel {
+/// The individual collisions table of the results (`Risultati::tabella`) as seen by `Tabella_TXT`.
+/// The model reads the rows in place. Work that refills them on another thread `sospendi()`s the
+/// model first (the view then shows no rows and reads nothing) and `riprendi()`s it when done.
+class ModelloTabellaCollisioni : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    explicit TabellaCollisioniModel(const std::vector<core::RigaTabella>& righe, QObject* parent = nullptr);
+    explicit ModelloTabellaCollisioni(const std::vector<core::RigaTabella>& righe, QObject* parent = nullptr);
 
-    void inizioAggiornamento() { beginResetModel(); }
-    void fineAggiornamento() { endResetModel(); }
     void sospendi();
     void riprendi();
 
