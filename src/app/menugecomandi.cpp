@@ -74,7 +74,7 @@ const TMenuGEN::VoceMenu TMenuGEN::kVociMenu[] = {
      &TMenuGEN::Analisi_multipla_MENClick, nullptr, VoceMenu::Comando, false, true, true, false},
 
     {"Results", "Animazione_MEN", "Collision animation", &TMenuGEN::Animazione_MEN, nullptr,
-     &FinestreStrumenti::Animazione, VoceMenu::Comando, false, false, true, false},
+     &FinestreStrumenti::Animazione, VoceMenu::Comando, false, true, true, false},
     {"Results", "Frequenze_MEN", "Frequency analysis", &TMenuGEN::Frequenze_MEN, nullptr,
      &FinestreStrumenti::Frequenze, VoceMenu::Comando, false, false, false, false},
     {"Results", "Dettaglio_Aree_MEN", "Details areas", &TMenuGEN::Dettaglio_Aree_MEN,

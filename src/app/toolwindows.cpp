@@ -3,8 +3,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "app/animation/animazione.h"
 #include "app/finestrascalalegenda.h"
 #include "app/informazioni.h"
+#include "app/menuge.h"
 
 FinestraProvvisoria::FinestraProvvisoria(const QString& nomeClasse, const QString& titolo, QSize dimensione,
                                          QWidget* parent)
@@ -45,7 +47,12 @@ FinestreStrumenti creaFinestreStrumenti(QWidget* principale, core::Modello& mode
     f.Informazioni = new Tinformazioni(principale);
     f.Informazioni->hide();
     f.AreeDiEnergiaTotale = provvisoria("TAreeDiEnergiaTotale", "Aree di energia", {980, 590});
-    f.Animazione = provvisoria("TAnimazione", "Animation", {420, 120});
+    if (auto* menu = qobject_cast<TMenuGEN*>(principale)) {
+        f.Animazione = new TAnimazione(*menu, modello);
+        f.Animazione->hide();
+    } else {
+        f.Animazione = provvisoria("TAnimazione", "Animation", {175, 156});
+    }
     f.Frequenze = provvisoria("TFrequenze", "Frequenze", {900, 560});
     f.ScalaLegenda = new TScalaLegenda(modello, principale);
     f.ScalaLegenda->hide();
