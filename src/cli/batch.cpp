@@ -1,5 +1,6 @@
 #include "cli/batch.h"
 
+#include "cli/replay.h"
 #include "core/analysis/esecuzioni.h"
 #include "core/analysis/scalalegenda.h"
 #include "core/io/caricaostacoli.h"
@@ -245,11 +246,14 @@ std::string usage()
            "  --out DIR              write under DIR instead of beside the inputs\n"
            "  --engine E             scan engine: fast (default) or reference; the results are the same\n"
            "  --timings              print the wall time of loading, analysis and writing on stderr\n"
-           "Numbers are typed with a decimal comma (e.g. 2,5), as in the application.\n";
+           "Numbers are typed with a decimal comma (e.g. 2,5), as in the application.\n"
+           "sonnambulo-batch replay --help: the picture of a step of the collision animation.\n";
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
+    if (!args.empty() && args.front() == "replay")
+        return runReplay({args.begin() + 1, args.end()}, out, err);
     if (std::find(args.begin(), args.end(), "--help") != args.end() ||
         std::find(args.begin(), args.end(), "-h") != args.end()) {
         out << usage();
