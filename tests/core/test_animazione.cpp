@@ -116,6 +116,10 @@ TEST(Animation, TablesThatCannotBeSteppedThroughSaySo)
         SCOPED_TRACE(cs.nome);
         EXPECT_EQ(core::motivoSenzaAnimazione(cs.t).empty(), cs.animabile)
             << core::motivoSenzaAnimazione(cs.t);
+        // A frame asked for all the same replays nothing and reads nothing outside the table.
+        if (!cs.animabile)
+            for (const int c : {0, 1, 5})
+                EXPECT_TRUE(core::quadroAvanti(cs.t, {}, c, impostazioni(0.5)).colpi.empty());
     }
 }
 

@@ -248,6 +248,8 @@ int istanteAlTempo(const Traiettorie& tr, double v, std::size_t primo)
 
 double passoAnimazione(const Traiettorie& tr)
 {
+    if (tr.size() < 2)
+        return std::numeric_limits<double>::quiet_NaN();
     const std::size_t meta = tr.size() / 2;
     return tempoIstante(tr, meta) - tempoIstante(tr, meta - 1);
 }
@@ -296,6 +298,8 @@ QuadroAnimazione quadroAvanti(const Traiettorie& tr, const std::vector<Ostacolo>
     QuadroAnimazione q;
     q.istante = c;
     q.rete = true;
+    if (c < 0 || static_cast<std::size_t>(c) >= tr.size() || !motivoSenzaAnimazione(tr).empty())
+        return q; // nothing that could be replayed, and nothing is read
     const double n = std::nearbyint(imp.durata / passoAnimazione(tr));
     // Every instant replayed needs two before it, hence c > N; N below 1 replays nothing.
     const bool replay = n >= 1.0 && static_cast<double>(c) > n;

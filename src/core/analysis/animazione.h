@@ -49,7 +49,7 @@ int istanteAlTempo(const Traiettorie& tr, double v, std::size_t primo = 0);
 std::string motivoSenzaAnimazione(const Traiettorie& tr);
 
 /// The time step the replay counts the distraction in: t(L / 2) - t(L / 2 - 1), L the number of
-/// instants (integer division), s. Needs at least two instants.
+/// instants (integer division), s; not a number with fewer than two instants.
 double passoAnimazione(const Traiettorie& tr);
 
 /// The number typed in a box. Throws core::Error naming the box (`casella`, its label) and the
@@ -123,8 +123,9 @@ struct QuadroAnimazione {
 /// against the vehicles and then, with obstacles, against them (the projections of the analysis);
 /// each projection whose collision in some direction falls on the time of c (within
 /// `kTolleranzaCollisione`) is replayed. `anche`, when given, is replayed as well if it is not
-/// among them (the collision of a row of the results table). The table must pass
-/// `motivoSenzaAnimazione` and c must be one of its instants. Never reads past the last instant.
+/// among them (the collision of a row of the results table). A table that fails
+/// `motivoSenzaAnimazione`, or a c that is not one of its instants, replays nothing. Never reads
+/// past the last instant.
 QuadroAnimazione quadroAvanti(const Traiettorie& tr, const std::vector<Ostacolo>& ostacoli, int c,
                               const ImpostazioniAnimazione& imp, const VoceEsaminata* anche = nullptr);
 
