@@ -117,9 +117,11 @@ TEST(Animation, TablesThatCannotBeSteppedThroughSaySo)
         EXPECT_EQ(core::motivoSenzaAnimazione(cs.t).empty(), cs.animabile)
             << core::motivoSenzaAnimazione(cs.t);
         // A frame asked for all the same replays nothing and reads nothing outside the table.
-        if (!cs.animabile)
-            for (const int c : {0, 1, 5})
-                EXPECT_TRUE(core::quadroAvanti(cs.t, {}, c, impostazioni(0.5)).colpi.empty());
+        if (cs.animabile)
+            continue;
+        for (const int c : {0, 1, 5}) {
+            EXPECT_TRUE(core::quadroAvanti(cs.t, {}, c, impostazioni(0.5)).colpi.empty());
+        }
     }
 }
 
