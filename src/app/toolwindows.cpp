@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "app/finestrascalalegenda.h"
+#include "app/frequency/finestrafrequenze.h"
 #include "app/informazioni.h"
 
 FinestraProvvisoria::FinestraProvvisoria(const QString& nomeClasse, const QString& titolo, QSize dimensione,
@@ -46,7 +47,8 @@ FinestreStrumenti creaFinestreStrumenti(QWidget* principale, core::Modello& mode
     f.Informazioni->hide();
     f.AreeDiEnergiaTotale = provvisoria("TAreeDiEnergiaTotale", "Aree di energia", {980, 590});
     f.Animazione = provvisoria("TAnimazione", "Animation", {420, 120});
-    f.Frequenze = provvisoria("TFrequenze", "Frequenze", {900, 560});
+    f.Frequenze = new TFrequenze(modello, principale);
+    f.Frequenze->hide();
     f.ScalaLegenda = new TScalaLegenda(modello, principale);
     f.ScalaLegenda->hide();
     f.AreeDiEnergiaMedia = provvisoria("TAreeDiEnergiaMedia", "Aree con energia media", {980, 590});
