@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +84,7 @@ private slots:
     void totalZeroDrawsNothing();
     void uniformThresholdsAndTableEditing();
     void saveAllAndCopy();
+    void singleRunWritesTablesTheViewerOpens();
 };
 
 void TestFrequenze::menuShowsTheViewer()
@@ -251,6 +253,45 @@ void TestFrequenze::saveAllAndCopy()
     const qsizetype messaggi = b.messaggi.size();
     b.f->Salva_Grafici_MEM->trigger();
     QCOMPARE(b.messaggi.size(), messaggi);
+}
+
+void TestFrequenze::singleRunWritesTablesTheViewerOpens()
+{
+    Banco b;
+    QVERIFY(QTest::qWaitForWindowExposed(b.f));
+    int segnali = 0;
+    b.w.segnaleCompletamento = [&segnali] { ++segnali; };
+    const QString dataset = b.dir.filePath(u"incrocio.txt"_s);
+    QVERIFY(QFile::copy(QStringLiteral(SONNAMBULO_SAMPLES "/incrocio/incrocio.txt"), dataset));
+    b.w.impostaCaricamentoAsincrono(false);
+    b.w.caricaTraiettorieCorvina(dataset);
+    b.w.findChild<QAction*>(u"ValutaOccorrenze_CHK"_s)->trigger();
+
+    QSignalSpy fine(&b.w, &TMenuGEN::analisiConclusa);
+    b.w.findChild<QAction*>(u"Analisi_singola_MEN"_s)->trigger();
+    QVERIFY(fine.wait(60000));
+    QVERIFY2(b.messaggi.isEmpty(), qPrintable(b.messaggi.join(u'\n')));
+    QCOMPARE(segnali, 2); // after the analysis, after the tables
+    const auto& console = b.app.modello().risultati.console;
+    QCOMPARE(console.at(console.size() - 5), std::string());
+    QCOMPARE(console.back().rfind("Occorrenze DifferenzaVettoriVelocita:\t", 0), 0u);
+
+    // The dataset's "Tabelle" folder did not exist: the run made it.
+    const QString tabella = b.dir.filePath(u"Tabelle/Occorrenze - Energia 3 L.0.txt"_s);
+    QVERIFY(QFile::exists(tabella));
+    for (const char* nome : {"Distrazione", "Gravita", "DifferenzaVettoriVelocita"})
+        QVERIFY(QFile::exists(
+            b.dir.filePath(u"Tabelle/Occorrenze - "_s + QString::fromUtf8(nome) + u" 3 L.0.txt"_s)));
+
+    b.apri(tabella);
+    QVERIFY(b.f->LineaGRF->count() > 100);
+    QCOMPARE(std::size_t(b.f->LineaGRF->count()), b.f->dati().VettoreEnergia.size());
+    b.f->SoglieBase_BNT->click();
+    b.f->Analisi_BTN->click();
+    const QImage& p = b.f->piramide();
+    QCOMPARE(p.size(), b.f->Piramide_IMG->size());
+    QCOMPARE(p.pixelColor(p.width() / 2, 24).red(), 255); // the red apex, inside the picture
+    QCOMPARE(p.pixelColor(p.width() / 2, 10), QColor(Qt::white));
 }
 
 QTEST_MAIN(TestFrequenze)
