@@ -284,8 +284,12 @@ void TestFrequenze::singleRunWritesTablesTheViewerOpens()
             b.dir.filePath(u"Tabelle/Occorrenze - "_s + QString::fromUtf8(nome) + u" 3 L.0.txt"_s)));
 
     b.apri(tabella);
-    QVERIFY(b.f->LineaGRF->count() > 100);
-    QCOMPARE(std::size_t(b.f->LineaGRF->count()), b.f->dati().VettoreEnergia.size());
+    // The chart runs from the first value of the table to its last, in file order.
+    const auto& dati = b.f->dati();
+    const QList<QPointF> punti = b.f->LineaGRF->points();
+    QVERIFY(punti.size() > 50);
+    QCOMPARE(punti.first(), QPointF(dati.VettoreEnergia.front(), double(dati.VettoreFrequenza.front())));
+    QCOMPARE(punti.last(), QPointF(dati.VettoreEnergia.back(), double(dati.VettoreFrequenza.back())));
     b.f->SoglieBase_BNT->click();
     b.f->Analisi_BTN->click();
     const QImage& p = b.f->piramide();

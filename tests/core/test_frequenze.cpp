@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <random>
+#include <set>
 
 namespace {
 
@@ -116,6 +119,62 @@ TEST(Frequenze, UniformAndDefaultThresholds)
     EXPECT_THROW(core::leggiSoglie({"1", ""}, virgola()), core::Error);
     EXPECT_EQ(core::righeTabellaSoglie({{"3", "75,000", "10"}, {"1", "25,000", ""}}),
               (std::vector<std::string>{"Frequenza\t%Frequenza\tSoglie", "3\t75,000\t10", "1\t25,000\t"}));
+}
+
+TEST(Frequenze, ChartPointsKeepFirstLastAndEveryRowOfEachColumnRun)
+{
+    // A 10 × 10 plot of [0, 10] × [0, 10]: one unit per pixel.
+    struct Caso {
+        const char* nome;
+        std::vector<double> x;
+        std::vector<std::int64_t> y;
+        std::vector<std::size_t> scelti;
+    } casi[] = {
+        {"one pixel", {1.1, 1.2, 1.3, 1.4}, {2, 2, 2, 2}, {0, 3}},
+        {"rows of one column", {3.0, 3.1, 3.2, 3.3, 3.4, 3.5}, {1, 5, 3, 5, 1, 1}, {0, 1, 2, 5}},
+        {"file order, not sorted", {9, 1, 9, 1}, {1, 1, 1, 1}, {0, 1, 2, 3}},
+        {"a column visited twice", {2.1, 2.2, 7, 2.3, 2.4}, {4, 4, 4, 4, 4}, {0, 1, 2, 3, 4}},
+        {"one point", {5}, {5}, {0}},
+        {"none", {}, {}, {}},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        EXPECT_EQ(core::puntiVisibili(caso.x, caso.y, 0, 10, 0, 10, 10, 10), caso.scelti);
+    }
+
+    // On a long random table every pixel with a point keeps one, and every column run keeps its
+    // first and last point and its whole span of rows.
+    std::mt19937 rng(7);
+    std::vector<double> x;
+    std::vector<std::int64_t> y;
+    double v = 0;
+    for (int i = 0; i < 50000; ++i) {
+        v += std::uniform_real_distribution<double>(0, 0.5)(rng);
+        x.push_back(i % 1000 == 999 ? v / 2 : v); // now and then a step back
+        y.push_back(std::uniform_int_distribution<int>(0, 9)(rng) == 0 ? 40 : 1 + i % 3);
+    }
+    const int W = 300, H = 200;
+    const double xmax = v, ymax = 40;
+    const auto scelti = core::puntiVisibili(x, y, 0, xmax, 0, ymax, W, H);
+    ASSERT_LT(scelti.size(), x.size() / 5);
+    ASSERT_TRUE(std::is_sorted(scelti.begin(), scelti.end()));
+    auto pixel = [&](std::size_t i) {
+        return std::pair<int, int>(std::min(static_cast<int>(x[i] * W / xmax), W),
+                                   std::min(static_cast<int>(static_cast<double>(y[i]) * H / ymax), H));
+    };
+    std::set<std::pair<int, int>> tutti, tenuti;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        tutti.insert(pixel(i));
+    const std::set<std::size_t> insieme(scelti.begin(), scelti.end());
+    for (const std::size_t i : scelti)
+        tenuti.insert(pixel(i));
+    EXPECT_EQ(tenuti, tutti);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const bool inizio = i == 0 || pixel(i).first != pixel(i - 1).first;
+        const bool fine = i + 1 == x.size() || pixel(i).first != pixel(i + 1).first;
+        if (inizio || fine)
+            ASSERT_TRUE(insieme.count(i)) << i;
+    }
 }
 
 /// The band edges found by stepping the top edge up 1e-4 pixel at a time until the band's area is

@@ -90,10 +90,12 @@ TEST(Occorrenze, RoundingHalvesToEvenInSinglePrecision)
 TEST(Occorrenze, FastCountEqualsTheDirectCountOnListsWithManyTies)
 {
     std::mt19937 rng(20191020);
-    for (int giro = 0; giro < 60; ++giro) {
+    for (int giro = 0; giro < 40; ++giro) {
         SCOPED_TRACE(giro);
-        const int n = std::uniform_int_distribution<int>(0, 1500)(rng);
-        const int distinti = std::uniform_int_distribution<int>(1, 40)(rng);
+        // Short lists and long ones (which are sorted another way), few distinct values or many.
+        const bool lunga = giro % 4 >= 2;
+        const int n = std::uniform_int_distribution<int>(lunga ? 4096 : 0, lunga ? 9000 : 1500)(rng);
+        const int distinti = giro % 8 == 7 ? n : std::uniform_int_distribution<int>(1, 40)(rng);
         std::vector<float> pool;
         for (int k = 0; k < distinti; ++k)
             pool.push_back(std::uniform_real_distribution<float>(-5e5f, 5e6f)(rng));

@@ -1,6 +1,8 @@
 #include "app/frequency/finestrafrequenze.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include <QAction>
 #include <QChart>
@@ -239,16 +241,17 @@ void TFrequenze::creaColonnaDestra()
     LineaGRF = new QLineSeries(grafico_);
     LineaGRF->setObjectName(QStringLiteral("LineaGRF"));
     grafico_->addSeries(LineaGRF);
-    auto* asseX = new QValueAxis(grafico_);
-    asseX->setTitleText(QStringLiteral("Values"));
-    asseX->setLabelFormat(QStringLiteral("%.10g"));
-    auto* asseY = new QValueAxis(grafico_);
-    asseY->setTitleText(QStringLiteral("Frequency"));
-    asseY->setLabelFormat(QStringLiteral("%.10g"));
-    grafico_->addAxis(asseX, Qt::AlignBottom);
-    grafico_->addAxis(asseY, Qt::AlignLeft);
-    LineaGRF->attachAxis(asseX);
-    LineaGRF->attachAxis(asseY);
+    asseX_ = new QValueAxis(grafico_);
+    asseX_->setTitleText(QStringLiteral("Values"));
+    asseX_->setLabelFormat(QStringLiteral("%.10g"));
+    asseY_ = new QValueAxis(grafico_);
+    asseY_->setTitleText(QStringLiteral("Frequency"));
+    asseY_->setLabelFormat(QStringLiteral("%.10g"));
+    grafico_->addAxis(asseX_, Qt::AlignBottom);
+    grafico_->addAxis(asseY_, Qt::AlignLeft);
+    LineaGRF->attachAxis(asseX_);
+    LineaGRF->attachAxis(asseY_);
+    connect(grafico_, &QChart::plotAreaChanged, this, [this] { mostraPunti(); });
     // A small square at every point, in the series' colour.
     QImage quadrato(kLatoMarcatore, kLatoMarcatore, QImage::Format_ARGB32_Premultiplied);
     quadrato.fill(LineaGRF->color());
@@ -298,8 +301,6 @@ bool TFrequenze::apri(const QString& percorso)
 void TFrequenze::DisegnaGraficoFrequenze()
 {
     const std::size_t n = std::min(dati_.VettoreEnergia.size(), dati_.VettoreFrequenza.size());
-    QList<QPointF> punti;
-    punti.reserve(static_cast<qsizetype>(n));
     double xmin = 0, xmax = 1, ymin = 0, ymax = 1;
     for (std::size_t i = 0; i < n; ++i) {
         const double x = dati_.VettoreEnergia[i];
@@ -308,26 +309,47 @@ void TFrequenze::DisegnaGraficoFrequenze()
             xmin = xmax = x, ymin = ymax = y;
         xmin = std::min(xmin, x), xmax = std::max(xmax, x);
         ymin = std::min(ymin, y), ymax = std::max(ymax, y);
-        punti.append(QPointF(x, y));
     }
-    // Points keep the file's order: the line joins them as they come.
-    LineaGRF->replace(punti);
-    // Automatic ranges on both axes, widened to round steps.
-    auto rangeAutomatico = [](QAbstractAxis* asse, double minimo, double massimo) {
-        auto* valori = qobject_cast<QValueAxis*>(asse);
-        if (!valori)
-            return;
+    // Automatic ranges on both axes, widened to round steps. The ranges are set before the
+    // points: the chart lays a series out again at every change.
+    LineaGRF->clear();
+    puntiMostrati_ = {};
+    auto rangeAutomatico = [](QValueAxis* asse, double minimo, double massimo) {
         if (minimo == massimo) {
             const double margine = minimo == 0.0 ? 1.0 : std::abs(minimo) * 0.1;
             minimo -= margine, massimo += margine;
         }
-        valori->setRange(minimo, massimo);
-        valori->applyNiceNumbers();
+        asse->setRange(minimo, massimo);
+        asse->applyNiceNumbers();
     };
-    for (QAbstractAxis* asse : grafico_->axes(Qt::Horizontal))
-        rangeAutomatico(asse, xmin, xmax);
-    for (QAbstractAxis* asse : grafico_->axes(Qt::Vertical))
-        rangeAutomatico(asse, ymin, ymax);
+    rangeAutomatico(asseX_, xmin, xmax);
+    rangeAutomatico(asseY_, ymin, ymax);
+    mostraPunti();
+}
+
+void TFrequenze::mostraPunti()
+{
+    // The chart lays its series out point by point, slowly for a long table: it gets the points
+    // that change what its plot area shows, in the file's order (never sorted), again whenever the
+    // plot area changes size.
+    const QRectF area = grafico_->plotArea();
+    const std::array<double, 6> vista = {asseX_->min(),
+                                         asseX_->max(),
+                                         asseY_->min(),
+                                         asseY_->max(),
+                                         std::round(area.width()),
+                                         std::round(area.height())};
+    if (vista == puntiMostrati_)
+        return;
+    puntiMostrati_ = vista;
+    const std::vector<std::size_t> scelti =
+        core::puntiVisibili(dati_.VettoreEnergia, dati_.VettoreFrequenza, vista[0], vista[1], vista[2],
+                            vista[3], static_cast<int>(vista[4]), static_cast<int>(vista[5]));
+    QList<QPointF> punti;
+    punti.reserve(static_cast<qsizetype>(scelti.size()));
+    for (const std::size_t i : scelti)
+        punti.append(QPointF(dati_.VettoreEnergia[i], static_cast<double>(dati_.VettoreFrequenza[i])));
+    LineaGRF->replace(punti);
 }
 
 // ----- classes and pyramid -----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include <QImage>
@@ -19,6 +20,7 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class QTableWidget;
+class QValueAxis;
 class ImmaginePiramide;
 
 /// The frequency viewer: opens an occurrence table ("Occorrenze - … .txt"), charts its values
@@ -97,6 +99,7 @@ private:
     void creaColonnaDestra();
     void DisegnaPiramide(const std::vector<double>& percentuali);
     void DisegnaGraficoFrequenze();
+    void mostraPunti();
     void impostaCella(int riga, int colonna, const QString& testo);
     QString testoCella(int riga, int colonna) const;
     /// The save dialog set up with `schema`, `filtro` and `nome`; the chosen path, empty when cancelled.
@@ -106,6 +109,9 @@ private:
     core::DatiFrequenze dati_;
     QImage piramide_;
     QChart* grafico_ = nullptr;
+    QValueAxis* asseX_ = nullptr;
+    QValueAxis* asseY_ = nullptr;
+    std::array<double, 6> puntiMostrati_{}; ///< axis ranges and plot size of the points shown
     DialogoFile dialogoSalvaProprio_;
 };
 

@@ -3,6 +3,7 @@
 #include "core/support/error.h"
 #include "core/text/textfile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -146,6 +147,48 @@ std::vector<std::string> righeTabellaSoglie(const std::vector<std::vector<std::s
         righe.push_back(std::move(testo));
     }
     return righe;
+}
+
+std::vector<std::size_t> puntiVisibili(const std::vector<double>& x, const std::vector<std::int64_t>& y,
+                                       double xmin, double xmax, double ymin, double ymax, int larghezza,
+                                       int altezza)
+{
+    const std::size_t n = std::min(x.size(), y.size());
+    std::vector<std::size_t> scelti;
+    if (n == 0)
+        return scelti;
+    const int W = std::max(larghezza, 1), H = std::max(altezza, 1);
+    const double sx = xmax > xmin ? W / (xmax - xmin) : 0.0;
+    const double sy = ymax > ymin ? H / (ymax - ymin) : 0.0;
+    auto pixel = [](double v, int limite) {
+        if (!(v >= 0.0))
+            return 0; // NaN too
+        return v >= limite ? limite : static_cast<int>(v);
+    };
+    auto colonna = [&](std::size_t i) { return pixel((x[i] - xmin) * sx, W); };
+    auto riga = [&](std::size_t i) { return pixel((static_cast<double>(y[i]) - ymin) * sy, H); };
+
+    // Which rows the current run has shown, marked with the run's number.
+    std::vector<std::size_t> rigaVista(static_cast<std::size_t>(H) + 1, 0);
+    std::size_t sequenza = 0;
+    int colonnaCorrente = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int c = colonna(i);
+        if (c != colonnaCorrente) {
+            if (i > 0 && scelti.back() != i - 1)
+                scelti.push_back(i - 1); // the last of the run before
+            colonnaCorrente = c;
+            ++sequenza;
+        }
+        auto& vista = rigaVista[static_cast<std::size_t>(riga(i))];
+        if (vista != sequenza) {
+            vista = sequenza;
+            scelti.push_back(i);
+        }
+    }
+    if (scelti.back() != n - 1)
+        scelti.push_back(n - 1);
+    return scelti;
 }
 
 std::vector<BandaPiramide> bandePiramide(double W, double H, const std::vector<double>& percentuali)

@@ -56,6 +56,16 @@ std::vector<double> soglieUniformi(double massimo, int righe);
 /// with its cells joined by tabs.
 std::vector<std::string> righeTabellaSoglie(const std::vector<std::vector<std::string>>& celle);
 
+/// The points of a line chart with a square at every point that are enough to draw it on a plot of
+/// `larghezza` × `altezza` pixels showing [xmin, xmax] × [ymin, ymax]: of every run of consecutive
+/// points that fall in one pixel column, the first, the first of each pixel row and the last, in
+/// their order. The line of the run stays in that column between the same rows and every square
+/// lands where one lands now, so the picture is the same; a long table gives the chart a few
+/// points per column instead of thousands. Indices into `x` and `y`, ascending.
+std::vector<std::size_t> puntiVisibili(const std::vector<double>& x, const std::vector<std::int64_t>& y,
+                                       double xmin, double xmax, double ymin, double ymax, int larghezza,
+                                       int altezza);
+
 /// One band of the frequency pyramid: the quadrilateral (sinistraBasso, yBasso),
 /// (sinistraAlto, yAlto), (destraAlto, yAlto), (destraBasso, yBasso), in pixels, Y down. The
 /// apex band has sinistraAlto == destraAlto at the apex.
