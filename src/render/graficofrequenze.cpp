@@ -157,11 +157,15 @@ QImage immagineGraficoFrequenze(QSize dimensione, const core::DatiFrequenze& dat
     p.setBrush(Qt::NoBrush);
     p.drawRect(piano);
 
-    // The series in file order, then a square at every point.
+    // The series in file order, then a square at every point; of a long table, the points that
+    // change the picture.
     if (n > 0) {
+        const std::vector<std::size_t> scelti = core::puntiVisibili(
+            x, y, sx.minimo, sx.massimo, sy.minimo, sy.massimo, static_cast<int>(std::lround(piano.width())),
+            static_cast<int>(std::lround(piano.height())));
         QPolygonF linea;
-        linea.reserve(static_cast<qsizetype>(n));
-        for (std::size_t i = 0; i < n; ++i)
+        linea.reserve(static_cast<qsizetype>(scelti.size()));
+        for (const std::size_t i : scelti)
             linea << QPointF(px(x[i]), py(static_cast<double>(y[i])));
         p.setClipRect(piano.adjusted(-LatoMarcatore, -LatoMarcatore, LatoMarcatore, LatoMarcatore));
         p.setPen(QPen(argb(ColoreSerie), 2.0));
