@@ -314,6 +314,8 @@ void TFrequenze::DisegnaGraficoFrequenze()
     // points: the chart lays a series out again at every change.
     LineaGRF->clear();
     puntiMostrati_ = {};
+    // The plot area follows the axis labels: the points go in once both ranges are set.
+    impostandoAssi_ = true;
     auto rangeAutomatico = [](QValueAxis* asse, double minimo, double massimo) {
         if (minimo == massimo) {
             const double margine = minimo == 0.0 ? 1.0 : std::abs(minimo) * 0.1;
@@ -324,6 +326,7 @@ void TFrequenze::DisegnaGraficoFrequenze()
     };
     rangeAutomatico(asseX_, xmin, xmax);
     rangeAutomatico(asseY_, ymin, ymax);
+    impostandoAssi_ = false;
     mostraPunti();
 }
 
@@ -332,6 +335,8 @@ void TFrequenze::mostraPunti()
     // The chart lays its series out point by point, slowly for a long table: it gets the points
     // that change what its plot area shows, in the file's order (never sorted), again whenever the
     // plot area changes size.
+    if (impostandoAssi_)
+        return;
     const QRectF area = grafico_->plotArea();
     const std::array<double, 6> vista = {asseX_->min(),
                                          asseX_->max(),

@@ -112,6 +112,7 @@ private:
     QValueAxis* asseX_ = nullptr;
     QValueAxis* asseY_ = nullptr;
     std::array<double, 6> puntiMostrati_{}; ///< axis ranges and plot size of the points shown
+    bool impostandoAssi_ = false;
     DialogoFile dialogoSalvaProprio_;
 };
 
