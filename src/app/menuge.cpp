@@ -19,6 +19,7 @@
 #include "app/barraimpostazioni.h"
 #include "app/console.h"
 #include "app/finestrascalalegenda.h"
+#include "app/frequency/finestrafrequenze.h"
 #include "app/informazioni.h"
 #include "app/logo.h"
 #include "app/mapview.h"
@@ -204,6 +205,14 @@ void TMenuGEN::collegaFinestre(const FinestreStrumenti& finestre)
         finestre_.ScalaLegenda->messaggio = [this](const QString& testo, QMessageBox::Icon icona) {
             messaggio(testo, icona);
         };
+    // The frequency viewer answers through the main window's dialogs and saves with its save dialog.
+    if (auto* frequenze = qobject_cast<TFrequenze*>(finestre_.Frequenze)) {
+        frequenze->messaggio = [this](const QString& testo, QMessageBox::Icon icona) {
+            messaggio(testo, icona);
+        };
+        frequenze->sceltaFile = [this](DialogoFile& dialogo) { return sceltaFile(dialogo); };
+        frequenze->DialogoSalva = &DialogoSalva;
+    }
 }
 
 void TMenuGEN::creaAreaCentrale()

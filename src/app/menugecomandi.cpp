@@ -76,7 +76,7 @@ const TMenuGEN::VoceMenu TMenuGEN::kVociMenu[] = {
     {"Results", "Animazione_MEN", "Collision animation", &TMenuGEN::Animazione_MEN, nullptr,
      &FinestreStrumenti::Animazione, VoceMenu::Comando, false, true, true, false},
     {"Results", "Frequenze_MEN", "Frequency analysis", &TMenuGEN::Frequenze_MEN, nullptr,
-     &FinestreStrumenti::Frequenze, VoceMenu::Comando, false, false, false, false},
+     &FinestreStrumenti::Frequenze, VoceMenu::Comando, false, true, false, false},
     {"Results", "Dettaglio_Aree_MEN", "Details areas", &TMenuGEN::Dettaglio_Aree_MEN,
      &TMenuGEN::Dettaglio_Aree_MENClick, nullptr, VoceMenu::Comando, false, false, true, false},
     {"Results", "Mostra_Aree_Energia_Totale_MEN", "Dangerous areas (Total energy)",

@@ -5,6 +5,7 @@
 
 #include "app/animation/animazione.h"
 #include "app/finestrascalalegenda.h"
+#include "app/frequency/finestrafrequenze.h"
 #include "app/informazioni.h"
 #include "app/menuge.h"
 
@@ -53,7 +54,8 @@ FinestreStrumenti creaFinestreStrumenti(QWidget* principale, core::Modello& mode
     } else {
         f.Animazione = provvisoria("TAnimazione", "Animation", {175, 156});
     }
-    f.Frequenze = provvisoria("TFrequenze", "Frequenze", {900, 560});
+    f.Frequenze = new TFrequenze(modello, principale);
+    f.Frequenze->hide();
     f.ScalaLegenda = new TScalaLegenda(modello, principale);
     f.ScalaLegenda->hide();
     f.AreeDiEnergiaMedia = provvisoria("TAreeDiEnergiaMedia", "Aree con energia media", {980, 590});

@@ -1,6 +1,8 @@
 #include "cli/batch.h"
 
+#include "cli/comandofrequenze.h"
 #include "cli/replay.h"
+
 #include "core/analysis/esecuzioni.h"
 #include "core/analysis/scalalegenda.h"
 #include "core/io/caricaostacoli.h"
@@ -136,7 +138,22 @@ public:
         for (const auto& riga : modello.risultati.console)
             out_ << riga << '\n';
         out_.flush();
+        if (modello.impostazioni.ValutaOccorrenze) {
+            occorrenzeInAttesa_ = &modello;
+            righeStampate_ = modello.risultati.console.size();
+        }
         mappe_.salva(render::stileMappe(modello), cartella, suffisso);
+    }
+    /// The occurrence tables follow the pictures and end with this signal: their console lines.
+    void segnaleCompletamento() override
+    {
+        if (!occorrenzeInAttesa_)
+            return;
+        const auto& console = occorrenzeInAttesa_->risultati.console;
+        for (std::size_t i = righeStampate_; i < console.size(); ++i)
+            out_ << console[i] << '\n';
+        out_.flush();
+        occorrenzeInAttesa_ = nullptr;
     }
 
 private:
@@ -147,6 +164,8 @@ private:
     render::MappeDifferite mappe_;
     render::StileMappe stile_;
     bool mappeInAttesa_ = false;
+    const core::Modello* occorrenzeInAttesa_ = nullptr;
+    std::size_t righeStampate_ = 0;
 };
 
 struct Opzioni {
@@ -181,6 +200,8 @@ Opzioni leggiArgomenti(const std::vector<std::string>& args)
             o.impostazioni.AnalizzaFileSingolarmente = true;
         } else if (a == "--timings") {
             o.tempi = true;
+        } else if (a == "--frequencies") {
+            o.impostazioni.ValutaOccorrenze = true;
         } else if (auto it = valori.find(a); it != valori.end()) {
             if (i + 1 >= args.size())
                 throw UsageError("option " + a + " needs a value");
@@ -243,17 +264,27 @@ std::string usage()
            "  --network FILE.ost     network obstacle file, loaded before the runs\n"
            "  --table                write the individual collisions tables\n"
            "  --individually         analyse and save each dataset separately\n"
+           "  --frequencies          write the four occurrence tables (\"Occorrenze - ...\")\n"
            "  --out DIR              write under DIR instead of beside the inputs\n"
            "  --engine E             scan engine: fast (default) or reference; the results are the same\n"
            "  --timings              print the wall time of loading, analysis and writing on stderr\n"
            "Numbers are typed with a decimal comma (e.g. 2,5), as in the application.\n"
-           "sonnambulo-batch replay --help: the picture of a step of the collision animation.\n";
+           "Subcommands (see sonnambulo-batch SUBCOMMAND --help):\n"
+           "  frequencies TABLE ... classify an occurrence table and draw its pyramid and chart\n"
+           "  replay --time T ...   the picture of a step of the collision animation\n";
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    if (!args.empty() && args.front() == "replay")
-        return runReplay({args.begin() + 1, args.end()}, out, err);
+    // A subcommand is named by the first argument and takes the rest.
+    using Sottocomando = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
+    static const std::map<std::string, Sottocomando> sottocomandi = {
+        {"frequencies", &comandoFrequenze},
+        {"replay", &runReplay},
+    };
+    if (!args.empty())
+        if (const auto it = sottocomandi.find(args.front()); it != sottocomandi.end())
+            return it->second(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
     if (std::find(args.begin(), args.end(), "--help") != args.end() ||
         std::find(args.begin(), args.end(), "-h") != args.end()) {
         out << usage();

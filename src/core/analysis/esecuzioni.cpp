@@ -1,5 +1,6 @@
 #include "core/analysis/esecuzioni.h"
 
+#include "core/analysis/occorrenze.h"
 #include "core/analysis/tabella.h"
 #include "core/io/caricatraiettorie.h"
 #include "core/support/error.h"
@@ -126,6 +127,15 @@ void scriviTabellaDataset(Modello& m, const fs::path& cartella, const std::strin
     }
 }
 
+/// With "Analyze frequencies": the occurrence tables into `cartella`, then the completion signal.
+void occorrenze(Modello& m, const fs::path& cartella, OspiteEsecuzione& ospite, Feedback& feedback)
+{
+    if (!m.impostazioni.ValutaOccorrenze)
+        return;
+    AnalizzaOccorrenze(m.risultati, m.formato, m.impostazioni, cartella, feedback);
+    ospite.segnaleCompletamento();
+}
+
 } // namespace
 
 std::string suffissoUscita(const Impostazioni& imp)
@@ -152,6 +162,9 @@ void AnalisiSingola(Modello& m, OspiteEsecuzione& ospite, Feedback& feedback)
     m.AnalisiMultipla = false;
     cronometra(ospite, "analysis", [&] { EseguiAnalisi(m, 0, ospite, feedback); });
     ospite.segnaleCompletamento();
+    if (m.impostazioni.ValutaOccorrenze)
+        cronometra(ospite, "write",
+                   [&] { occorrenze(m, fs::path(m.dataset.CartellaDelFile) / "Tabelle", ospite, feedback); });
 }
 
 void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::path& F,
@@ -191,6 +204,7 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
                 writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.risultati.console);
                 ospite.segnaleCompletamento();
                 ospite.risultatiSalvati(m, cartella, suffisso);
+                occorrenze(m, cartella, ospite, feedback);
             });
         }
         return;
@@ -221,6 +235,7 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
         writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.risultati.console);
         ospite.segnaleCompletamento();
         ospite.risultatiSalvati(m, cartella, suffisso);
+        occorrenze(m, cartella, ospite, feedback);
     });
 }
 

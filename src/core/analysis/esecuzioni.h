@@ -59,7 +59,8 @@ struct NomiUscita {
     static std::string legendaEnergie(const std::string& s) { return "Collisioni - Legenda " + s + ".png"; }
 };
 
-/// "Single dataset analysis": analyses the table in memory; writes no file.
+/// "Single dataset analysis": analyses the table in memory; writes no file but, with "Analyze
+/// frequencies", the occurrence tables into `CartellaDelFile` / "Tabelle" (created when missing).
 void AnalisiSingola(Modello& modello, OspiteEsecuzione& ospite, Feedback& feedback);
 
 /// "Multiple dataset analysis" over `files` (in order), individually or combined as the

@@ -82,7 +82,7 @@ void scriviRapporto(Risultati& risultati, const NumberFormat& formato, double Li
 {
     auto& out = risultati.console;
     const auto& f = formato;
-    const auto& a = risultati.acc;
+    auto& a = risultati.acc;
     const std::string angolo = f.pattern(LimiteAngolo, "0");
     const std::string etichettaFR = "Angolo   0\xC2\xB0:\t";
     const std::string etichettaSX = "Angolo -" + angolo + "\xC2\xB0:\t";
@@ -104,17 +104,18 @@ void scriviRapporto(Risultati& risultati, const NumberFormat& formato, double Li
     };
 
     out.emplace_back(kIntestazioneEnergia);
-    const std::vector<float> EnergTot = treDirezioni(a.EnergFR, a.EnergSX, a.EnergDX, kEnergiaDirezione);
-    if (!EnergTot.empty())
-        risultati.EnergiaMassimaDiCollisioneRilevata = *std::max_element(EnergTot.begin(), EnergTot.end());
+    a.EnergTot = treDirezioni(a.EnergFR, a.EnergSX, a.EnergDX, kEnergiaDirezione);
+    if (!a.EnergTot.empty())
+        risultati.EnergiaMassimaDiCollisioneRilevata =
+            *std::max_element(a.EnergTot.begin(), a.EnergTot.end());
 
     out.emplace_back();
     out.emplace_back(kIntestazioneDistrazione);
-    treDirezioni(a.DistrFR, a.DistrSX, a.DistrDX, kComune);
+    a.DistrTot = treDirezioni(a.DistrFR, a.DistrSX, a.DistrDX, kComune);
 
     out.emplace_back();
     out.emplace_back("Gravita' impatto\tMin\tMedia\tMax\tVar\tStDv\tTotale\t[J/s]");
-    treDirezioni(a.GravFR, a.GravSX, a.GravDX, kComune);
+    a.GravTot = treDirezioni(a.GravFR, a.GravSX, a.GravDX, kComune);
 
     out.emplace_back();
     out.emplace_back("Diff.Vett.Vel.\tMin\tMedia\tMax\tVar\tStDv\tTotale\t[m/s]");

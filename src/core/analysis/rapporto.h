@@ -34,8 +34,8 @@ struct FormatoRiga {
 std::string rigaStatistica(const NumberFormat& formato, std::string_view etichetta,
                            const std::vector<float>& valori, double divisore, const FormatoRiga& formati);
 
-/// Appends the statistics report to the results' console and sets
-/// `EnergiaMassimaDiCollisioneRilevata`. `LimiteAngolo` (degrees) labels the side directions;
+/// Appends the statistics report to the results' console and sets `EnergTot`, `DistrTot`,
+/// `GravTot` and `EnergiaMassimaDiCollisioneRilevata`. `LimiteAngolo` (degrees) labels the side directions;
 /// `divisore` is 1, or the number of datasets of a combined run.
 void scriviRapporto(Risultati& risultati, const NumberFormat& formato, double LimiteAngolo, double divisore);
 
