@@ -1,5 +1,7 @@
 #include "core/analysis/esecuzioni.h"
 
+#include "core/analysis/aree.h"
+#include "core/analysis/membriaree.h"
 #include "core/analysis/tabella.h"
 #include "core/io/caricatraiettorie.h"
 #include "core/support/error.h"
@@ -98,6 +100,7 @@ bool eseguiInFlusso(Modello& m, const fs::path& file, int indice, const std::vec
     nominandoFile(file, [&] {
         EseguiAnalisi(m, indice, ospite, feedback, flusso.get(), versa ? &versa : nullptr);
         esito = flusso->finisci();
+        FissaGriglie(m.risultati.aree, m.dataset.AreaLavoroX, m.dataset.AreaLavoroY);
     });
     const double totale = orologio.seconds();
     ospite.fase("load", flusso->secondi());
@@ -191,6 +194,8 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
                 writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.risultati.console);
                 ospite.segnaleCompletamento();
                 ospite.risultatiSalvati(m, cartella, suffisso);
+                if (m.impostazioni.AnalisiAree && m.risultati.aree.presenti())
+                    SalvaMatriciAree(m, cartella);
             });
         }
         return;
@@ -221,6 +226,8 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
         writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.risultati.console);
         ospite.segnaleCompletamento();
         ospite.risultatiSalvati(m, cartella, suffisso);
+        if (m.impostazioni.AnalisiAree && m.risultati.aree.presenti())
+            SalvaMatriciAree(m, cartella);
     });
 }
 
