@@ -195,7 +195,7 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
                 ospite.segnaleCompletamento();
                 ospite.risultatiSalvati(m, cartella, suffisso);
                 if (m.impostazioni.AnalisiAree && m.risultati.aree.presenti())
-                    SalvaMatriciAree(m, cartella);
+                    cronometra(ospite, "areas", [&] { SalvaMatriciAree(m, cartella); });
             });
         }
         return;
@@ -227,7 +227,7 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
         ospite.segnaleCompletamento();
         ospite.risultatiSalvati(m, cartella, suffisso);
         if (m.impostazioni.AnalisiAree && m.risultati.aree.presenti())
-            SalvaMatriciAree(m, cartella);
+            cronometra(ospite, "areas", [&] { SalvaMatriciAree(m, cartella); });
     });
 }
 
