@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/areas/finestraaree.h"
 #include "app/backgroundtask.h"
 #include "app/barraimpostazioni.h"
 #include "app/console.h"
@@ -204,6 +205,17 @@ void TMenuGEN::collegaFinestre(const FinestreStrumenti& finestre)
         finestre_.ScalaLegenda->messaggio = [this](const QString& testo, QMessageBox::Icon icona) {
             messaggio(testo, icona);
         };
+    for (const core::DefinizioneMembroAree& d : core::MembriAree()) {
+        FinestraAree* aree = finestraAree(finestre_, d.membro);
+        if (!aree)
+            continue;
+        aree->messaggio = [this](const QString& testo, QMessageBox::Icon icona) { messaggio(testo, icona); };
+        aree->occupato = [this] { return occupato_; };
+        aree->testiUscita = [this] {
+            const core::Impostazioni testi = barraImpostazioni_->testi();
+            return std::make_pair(testi.TempoDistrazione, testi.LimiteEnergiaMinima);
+        };
+    }
 }
 
 void TMenuGEN::creaAreaCentrale()

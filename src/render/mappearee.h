@@ -75,8 +75,8 @@ ImmaginiAree disegnaAree(const core::Modello& modello, core::MembroAree membro);
 /// The pictures of the eight members, in member order (the network painted once for all).
 std::array<ImmaginiAree, core::NumeroMembriAree> disegnaAree(const core::Modello& modello);
 
-/// Writes the six pictures of a member into `cartella` in order (the three maps, then the three
-/// legends), named by `core::nomeFileAree` with the texts `T` and `M`. Throws core::Error naming
+/// Writes the six pictures of a member into `cartella` (created when missing) in order (the three maps, then
+/// the three legends), named by `core::nomeFileAree` with the texts `T` and `M`. Throws core::Error naming
 /// the picture that is empty or cannot be written; the files before it stay.
 void salvaImmaginiAree(const ImmaginiAree& immagini, core::MembroAree membro,
                        const std::filesystem::path& cartella, const std::string& T, const std::string& M);

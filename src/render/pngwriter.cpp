@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,23 +43,13 @@ bool writeChunk(QSaveFile& out, const char (&type)[5], const std::uint8_t* data,
            out.write(reinterpret_cast<const char*>(tail.data()), 4) == 4;
 }
 
-/// One row as straight (not premultiplied) RGBA bytes.
+/// One row as straight (not premultiplied) RGBA bytes, divided back as the picture's own
+/// conversion does it.
 void straightRow(const QImage& image, int y, std::uint8_t* out)
 {
-    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    const int width = image.width();
-    for (int x = 0; x < width; ++x) {
-        QRgb p = row[x];
-        const int a = qAlpha(p);
-        if (a == 0)
-            p = 0;
-        else if (a != 255)
-            p = qUnpremultiply(p);
-        out[4 * x] = static_cast<std::uint8_t>(qRed(p));
-        out[4 * x + 1] = static_cast<std::uint8_t>(qGreen(p));
-        out[4 * x + 2] = static_cast<std::uint8_t>(qBlue(p));
-        out[4 * x + 3] = static_cast<std::uint8_t>(a);
-    }
+    const QImage row(image.constScanLine(y), image.width(), 1, image.bytesPerLine(), image.format());
+    const QImage rgba = row.convertToFormat(QImage::Format_RGBA8888);
+    std::memcpy(out, rgba.constScanLine(0), static_cast<std::size_t>(image.width()) * 4);
 }
 
 /// Rows [first, last) filtered and deflated on their own (raw deflate, no dictionary from the

@@ -3,6 +3,8 @@
 
 #include "core/analysis/analisi.h"
 #include "core/analysis/aree.h"
+#include "core/analysis/esecuzioni.h"
+#include "core/io/caricaostacoli.h"
 #include "core/model/modello.h"
 #include "core/support/error.h"
 #include "scenari.h"
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 namespace {
@@ -322,6 +326,76 @@ TEST(GriglieAree, NotSizedWithoutTheOption)
     core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
     EXPECT_FALSE(m.risultati.aree.presenti());
     EXPECT_TRUE(m.risultati.aree.AreeCollisioni.empty());
+}
+
+} // namespace
+
+namespace {
+
+/// Records the dots of a run: every counted collision's point and energy.
+class RegistroPunti : public core::OspiteEsecuzione {
+public:
+    void puntoCollisione(const core::Modello&, TPointF c, double e, core::Direzione) override
+    {
+        punti.push_back({c, e});
+    }
+    std::vector<std::pair<TPointF, double>> punti;
+};
+
+std::string leggiFile(const std::filesystem::path& f)
+{
+    std::ifstream in(f, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(GriglieAree, TablesOfTheSampleMatchAComputationFromTheDots)
+{
+    namespace fs = std::filesystem;
+    const fs::path cartella = fs::temp_directory_path() / "sonnambulo_aree_campione";
+    fs::remove_all(cartella);
+    core::Modello m;
+    m.dataset.TipoFileinput = core::FormatoTraiettorie::Corvina;
+    m.impostazioni.AnalisiAree = true;
+    m.formato.setDecimalSeparator(','); // as after the trajectory loader
+    core::CaricaOstacoli(m.rete, m.formato, fs::path(SONNAMBULO_SAMPLES) / "incrocio" / "incrocio.ost");
+    RegistroPunti ospite;
+    core::AnalisiMultipla(m, {fs::path(SONNAMBULO_SAMPLES) / "incrocio" / "incrocio.txt"}, cartella, ospite,
+                          core::silentFeedback());
+    ASSERT_GT(ospite.punti.size(), 100u);
+
+    // The total panes add all four layers: the dots alone give them, placed by a plain scan.
+    const double L = 5.0;
+    const int nx = static_cast<int>(std::trunc(m.dataset.AreaLavoroX / L)) + 1;
+    const int ny = static_cast<int>(std::trunc(m.dataset.AreaLavoroY / L)) + 1;
+    std::vector<double> somma((nx + 1) * (ny + 1)), massimo((nx + 1) * (ny + 1));
+    std::vector<int> conta((nx + 1) * (ny + 1));
+    for (const auto& [c, E] : ospite.punti) {
+        const int ix = cellaScandita(c.X, L, nx), iy = cellaScandita(c.Y, L, ny);
+        if (ix < 0 || iy < 0)
+            continue;
+        const int i = iy * (nx + 1) + ix;
+        somma[i] += E;
+        conta[i] += 1;
+        massimo[i] = std::max(massimo[i], E);
+    }
+    const auto tabella = [&](const std::vector<double>& v) {
+        std::string t = "Total";
+        for (int i = 0; i <= nx; ++i)
+            t += "\t" + m.formato.pattern(i * L, "0");
+        t += "\r\n";
+        for (int j = 0; j <= ny; ++j) {
+            t += m.formato.pattern(j * L, "0");
+            for (int i = 0; i <= nx; ++i)
+                t += "\t" + m.formato.pattern(v[j * (nx + 1) + i], "0.0");
+            t += "\r\n";
+        }
+        return t;
+    };
+    const std::vector<double> contate(conta.begin(), conta.end());
+    EXPECT_EQ(leggiFile(cartella / "Tabelle" / "Aree energia totale Totale 3  L.0.txt"), tabella(somma));
+    EXPECT_EQ(leggiFile(cartella / "Tabelle" / "Aree collisioni Totale 3  L.0.txt"), tabella(contate));
+    EXPECT_EQ(leggiFile(cartella / "Tabelle" / "Aree energia max Totale 3  L.0.txt"), tabella(massimo));
+    fs::remove_all(cartella);
 }
 
 } // namespace

@@ -121,7 +121,7 @@ TEST_F(TabelleAree, LayoutWithAFractionalCellSide)
     std::vector<std::string> console;
     core::PosizionaCollisioneSullaGriglia(g, {5.1f, 2.6f}, 1234.56, 30.0, 1, console);
     core::PosizionaCollisioneSullaGriglia(g, {5.2f, 2.7f}, 1000.0, 30.0, core::StratoOstacoli, console);
-    core::SalvaMatrici(m, MembroAree::EnergiaTotale, dir_ / "Tabelle");
+    core::SalvaMatrici(m, MembroAree::EnergiaTotale, dir_ / "Tabelle", "3", "0");
 
     EXPECT_EQ(leggi(dir_ / "Tabelle" / "Aree energia totale Totale 3  L.0.txt"),
               "Total\t0\t3\t5\t8\t10\r\n"
@@ -134,7 +134,7 @@ TEST_F(TabelleAree, LayoutWithAFractionalCellSide)
               "VehicleObject\t");
 
     // Counts carry one decimal too.
-    core::SalvaMatrici(m, MembroAree::Collisioni, dir_ / "Tabelle");
+    core::SalvaMatrici(m, MembroAree::Collisioni, dir_ / "Tabelle", "3", "0");
     EXPECT_NE(leggi(dir_ / "Tabelle" / "Aree collisioni Totale 3  L.0.txt").find("3\t0,0\t0,0\t2,0\t"),
               std::string::npos);
 }
@@ -142,7 +142,7 @@ TEST_F(TabelleAree, LayoutWithAFractionalCellSide)
 TEST_F(TabelleAree, RefusedBeforeAnyAnalysisAndNamesTheFileThatCannotBeWritten)
 {
     core::Modello vuoto;
-    EXPECT_THROW(core::SalvaMatrici(vuoto, MembroAree::EnergiaTotale, dir_), core::Error);
+    EXPECT_THROW(core::SalvaMatrici(vuoto, MembroAree::EnergiaTotale, dir_, "3", "0"), core::Error);
     EXPECT_FALSE(fs::exists(dir_)) << "nothing written";
 
     core::Modello m;

@@ -281,7 +281,8 @@ std::vector<std::string> righeTabellaAree(const GriglieAree& g, MembroAree membr
     return righe;
 }
 
-void SalvaMatrici(const Modello& m, MembroAree membro, const fs::path& cartella)
+void SalvaMatrici(const Modello& m, MembroAree membro, const fs::path& cartella, const std::string& T,
+                  const std::string& M)
 {
     const GriglieAree& g = m.risultati.aree;
     if (!g.presenti())
@@ -291,17 +292,16 @@ void SalvaMatrici(const Modello& m, MembroAree membro, const fs::path& cartella)
     for (const PannelloAree p : PannelliAree)
         tabelle[static_cast<std::size_t>(p)] = righeTabellaAree(g, membro, p, m.formato);
     creaCartella(cartella);
-    const auto& imp = m.impostazioni;
     for (const PannelloAree p : PannelliAree)
-        writeLatin1Lines(cartella / nomeFileAree(membro, p, FileAree::Tabella, imp.TempoDistrazione,
-                                                 imp.LimiteEnergiaMinima),
+        writeLatin1Lines(cartella / nomeFileAree(membro, p, FileAree::Tabella, T, M),
                          tabelle[static_cast<std::size_t>(p)]);
 }
 
 void SalvaMatriciAree(const Modello& m, const fs::path& cartella)
 {
     for (const DefinizioneMembroAree& d : MembriAree())
-        SalvaMatrici(m, d.membro, cartella);
+        SalvaMatrici(m, d.membro, cartella, m.impostazioni.TempoDistrazione,
+                     m.impostazioni.LimiteEnergiaMinima);
 }
 
 } // namespace core

@@ -89,12 +89,13 @@ std::vector<std::string> righeTabellaAree(const GriglieAree& griglie, MembroAree
                                           PannelloAree pannello, const NumberFormat& formato);
 
 /// Writes the three tables of `membro` into `cartella` (created when missing), named by
-/// `nomeFileAree` with the model's distraction-time and minimum-energy texts. Each file is
-/// replaced atomically. Throws core::Error naming the folder or the file that cannot be
-/// written, or saying that there are no grids yet; the tables written before it stay.
-void SalvaMatrici(const Modello& modello, MembroAree membro, const std::filesystem::path& cartella);
+/// `nomeFileAree` with the texts `T` and `M` (the distraction time and the minimum energy as
+/// typed). Each file is replaced atomically. Throws core::Error naming the folder or the file that
+/// cannot be written, or saying that there are no grids yet; the tables written before it stay.
+void SalvaMatrici(const Modello& modello, MembroAree membro, const std::filesystem::path& cartella,
+                  const std::string& T, const std::string& M);
 
-/// `SalvaMatrici` of the eight members in order: the 24 tables of a run.
+/// `SalvaMatrici` of the eight members in order, with the model's texts: the 24 tables of a run.
 void SalvaMatriciAree(const Modello& modello, const std::filesystem::path& cartella);
 
 } // namespace core
