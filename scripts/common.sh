@@ -7,7 +7,7 @@ BUILD_DIR="${SONNAMBULO_BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-charts-dev libgl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libtbb-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libtbb-dev zlib1g-dev
     fonts-liberation fontconfig xvfb xauth xz-utils
 )
 

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/areas/finestraaree.h"
 #include "app/backgroundtask.h"
 #include "app/barraimpostazioni.h"
 #include "app/console.h"
@@ -212,6 +213,17 @@ void TMenuGEN::collegaFinestre(const FinestreStrumenti& finestre)
         };
         frequenze->sceltaFile = [this](DialogoFile& dialogo) { return sceltaFile(dialogo); };
         frequenze->DialogoSalva = &DialogoSalva;
+    }
+    for (const core::DefinizioneMembroAree& d : core::MembriAree()) {
+        FinestraAree* aree = finestraAree(finestre_, d.membro);
+        if (!aree)
+            continue;
+        aree->messaggio = [this](const QString& testo, QMessageBox::Icon icona) { messaggio(testo, icona); };
+        aree->occupato = [this] { return occupato_; };
+        aree->testiUscita = [this] {
+            const core::Impostazioni testi = barraImpostazioni_->testi();
+            return std::make_pair(testi.TempoDistrazione, testi.LimiteEnergiaMinima);
+        };
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include "app/areas/finestraaree.h"
 #include "app/mapview.h"
 #include "app/menuge.h"
 #include "app/modellotabellacollisioni.h"
@@ -87,6 +88,12 @@ void TMenuGEN::avviaAnalisi(CorpoAnalisi corpo, bool mostraAreeAllaFine)
         if (modello_.impostazioni.DisegnaCollisioniEnergia)
             LegendaCollisioni_IMG->impostaDimensione(QSizeF(240.0 * a, 230.0 * a));
         aggiornaMappe();
+    };
+    avvisi.areeDisegnate = [this](std::shared_ptr<const OspiteFinestra::ImmaginiAree> immagini,
+                                  QSizeF dimensione, double scala) {
+        for (const core::DefinizioneMembroAree& d : core::MembriAree())
+            if (FinestraAree* aree = finestraAree(finestre_, d.membro))
+                aree->impostaImmagini((*immagini)[static_cast<std::size_t>(d.membro)], dimensione, scala);
     };
     avvisi.segnaleCompletamento = [this] {
         if (segnaleCompletamento)

@@ -61,12 +61,27 @@ void OspiteFinestra::risultatiPronti(const core::Modello& modello)
     mappe_.disegnaLegende(render::stileMappe(modello));
     if (avvisi_.legendeDisegnate)
         inoltra([f = avvisi_.legendeDisegnate, scala = modello.parametri.scala] { f(scala); });
+    if (modello.impostazioni.AnalisiAree && modello.risultati.aree.presenti()) {
+        aree_ = std::make_shared<const ImmaginiAree>(render::disegnaAree(modello));
+        if (avvisi_.areeDisegnate) {
+            const double s = modello.parametri.scala;
+            const QSizeF dimensione(modello.dataset.AreaLavoroX * s, modello.dataset.AreaLavoroY * s);
+            inoltra(
+                [f = avvisi_.areeDisegnate, immagini = aree_, dimensione, s] { f(immagini, dimensione, s); });
+        }
+    }
 }
 
 void OspiteFinestra::risultatiSalvati(const core::Modello& modello, const std::filesystem::path& cartella,
                                       const std::string& suffisso)
 {
     mappe_.salva(render::stileMappe(modello), cartella, suffisso);
+    // The pictures the windows show, as each window's "Salva immagini" writes them.
+    if (modello.impostazioni.AnalisiAree && aree_)
+        for (const core::DefinizioneMembroAree& d : core::MembriAree())
+            render::salvaImmaginiAree((*aree_)[static_cast<std::size_t>(d.membro)], d.membro, cartella,
+                                      modello.impostazioni.TempoDistrazione,
+                                      modello.impostazioni.LimiteEnergiaMinima);
 }
 
 void OspiteFinestra::segnaleCompletamento()

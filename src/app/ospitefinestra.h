@@ -8,7 +8,11 @@
 #include <QString>
 
 #include "core/analysis/esecuzioni.h"
+#include "render/mappearee.h"
 #include "render/mappecollisioni.h"
+
+#include <array>
+#include <memory>
 
 class QObject;
 
@@ -17,6 +21,8 @@ class QObject;
 /// touches a widget is handed to the user-interface thread. The run calls it on its own thread.
 class OspiteFinestra : public core::OspiteEsecuzione {
 public:
+    using ImmaginiAree = std::array<render::ImmaginiAree, core::NumeroMembriAree>;
+
     /// What the window does with the run's news; each is called on the thread of `contesto`, after
     /// the run has moved on.
     struct Avvisi {
@@ -28,6 +34,10 @@ public:
         std::function<void(double scala)> legendeDisegnate;
         /// A stage has ended: sound the completion signal.
         std::function<void()> segnaleCompletamento;
+        /// The eight area maps were drawn (member order): the windows show them, the maps at
+        /// `dimensione` (pixels, unrounded), the legends at drawing scale `scala`.
+        std::function<void(std::shared_ptr<const ImmaginiAree> immagini, QSizeF dimensione, double scala)>
+            areeDisegnate;
     };
 
     OspiteFinestra(QObject* contesto, render::MappeCollisioni& mappe, Avvisi avvisi);
@@ -54,5 +64,6 @@ private:
     render::MappeCollisioni& mappe_;
     Avvisi avvisi_;
     render::StileMappe stile_;
+    std::shared_ptr<const ImmaginiAree> aree_; ///< the area maps of the last results, for saving
     std::atomic<bool> interrotto_{false};
 };

@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "app/animation/animazione.h"
+#include "app/areas/finestraaree.h"
 #include "app/finestrascalalegenda.h"
 #include "app/frequency/finestrafrequenze.h"
 #include "app/informazioni.h"
@@ -35,6 +36,39 @@ void TDettaglioAree::impostaGriglia(const QString& LatoArea, const QString& scal
     scala_ = scala;
 }
 
+FinestraAree* finestraAree(const FinestreStrumenti& f, core::MembroAree membro)
+{
+    using M = core::MembroAree;
+    QWidget* finestra = nullptr;
+    switch (membro) {
+    case M::EnergiaTotale:
+        finestra = f.AreeDiEnergiaTotale;
+        break;
+    case M::EnergiaMedia:
+        finestra = f.AreeDiEnergiaMedia;
+        break;
+    case M::EnergiaMax:
+        finestra = f.AreeDiEnergiaMax;
+        break;
+    case M::Collisioni:
+        finestra = f.AreeDiCollisione;
+        break;
+    case M::VettoreVelocitaTotale:
+        finestra = f.AreeDiVettoreVelocitaTotale;
+        break;
+    case M::VettoreVelocitaMedia:
+        finestra = f.AreeDiVettoreVelocitaMedia;
+        break;
+    case M::Morti:
+        finestra = f.AreeDiMorti;
+        break;
+    case M::Feriti:
+        finestra = f.AreeDiFeriti;
+        break;
+    }
+    return qobject_cast<FinestraAree*>(finestra);
+}
+
 FinestreStrumenti creaFinestreStrumenti(QWidget* principale, core::Modello& modello)
 {
     const auto provvisoria = [principale](const char* classe, const char* titolo, QSize dimensione) {
@@ -43,11 +77,16 @@ FinestreStrumenti creaFinestreStrumenti(QWidget* principale, core::Modello& mode
         finestra->hide();
         return finestra;
     };
+    const auto aree = [principale, &modello](core::MembroAree membro) {
+        auto* finestra = new FinestraAree(membro, modello, principale);
+        finestra->hide();
+        return finestra;
+    };
 
     FinestreStrumenti f;
     f.Informazioni = new Tinformazioni(principale);
     f.Informazioni->hide();
-    f.AreeDiEnergiaTotale = provvisoria("TAreeDiEnergiaTotale", "Aree di energia", {980, 590});
+    f.AreeDiEnergiaTotale = aree(core::MembroAree::EnergiaTotale);
     if (auto* menu = qobject_cast<TMenuGEN*>(principale)) {
         f.Animazione = new TAnimazione(*menu, modello);
         f.Animazione->hide();
@@ -58,15 +97,13 @@ FinestreStrumenti creaFinestreStrumenti(QWidget* principale, core::Modello& mode
     f.Frequenze->hide();
     f.ScalaLegenda = new TScalaLegenda(modello, principale);
     f.ScalaLegenda->hide();
-    f.AreeDiEnergiaMedia = provvisoria("TAreeDiEnergiaMedia", "Aree con energia media", {980, 590});
-    f.AreeDiCollisione = provvisoria("TAreeDiCollisione", "Areee di collisione", {980, 590});
-    f.AreeDiEnergiaMax = provvisoria("TAreeDiEnergiaMax", "Aree con energia massima", {980, 590});
-    f.AreeDiVettoreVelocitaTotale =
-        provvisoria("TAreeDiVettoreVelocitaTotale", "Aree di collisione con vettore velocita'", {980, 590});
-    f.AreeDiVettoreVelocitaMedia =
-        provvisoria("TAreeDiVettoreVelocitaMedia", "Aree di collisione con vettore velocita'", {980, 560});
-    f.AreeDiMorti = provvisoria("TAreeDiMorti", "Numero di morti con cinture", {980, 560});
-    f.AreeDiFeriti = provvisoria("TAreeDiFeriti", "Numero di feriti con cinture", {980, 560});
+    f.AreeDiEnergiaMedia = aree(core::MembroAree::EnergiaMedia);
+    f.AreeDiCollisione = aree(core::MembroAree::Collisioni);
+    f.AreeDiEnergiaMax = aree(core::MembroAree::EnergiaMax);
+    f.AreeDiVettoreVelocitaTotale = aree(core::MembroAree::VettoreVelocitaTotale);
+    f.AreeDiVettoreVelocitaMedia = aree(core::MembroAree::VettoreVelocitaMedia);
+    f.AreeDiMorti = aree(core::MembroAree::Morti);
+    f.AreeDiFeriti = aree(core::MembroAree::Feriti);
     f.DettaglioAree = new TDettaglioAree(principale);
     f.DettaglioAree->hide();
     f.DettaglioAree_Proprieta = provvisoria("TDettaglioAree_Proprieta", "Zone settings", {300, 160});

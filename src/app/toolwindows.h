@@ -4,6 +4,9 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/analysis/membriaree.h"
+
+class FinestraAree;
 class Tinformazioni;
 class TScalaLegenda;
 
@@ -58,6 +61,9 @@ struct FinestreStrumenti {
     TDettaglioAree* DettaglioAree = nullptr;
     QWidget* DettaglioAree_Proprieta = nullptr;
 };
+
+/// The area window of `membro` among `finestre` (null when there is none).
+FinestraAree* finestraAree(const FinestreStrumenti& finestre, core::MembroAree membro);
 
 /// Creates the information window and the thirteen tool windows, in start-up order, hidden,
 /// owned by `principale` (they close with it); the windows that work on the model get `modello`.

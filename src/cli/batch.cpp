@@ -9,6 +9,7 @@
 #include "core/io/listafile.h"
 #include "core/support/error.h"
 #include "core/support/stopwatch.h"
+#include "render/mappearee.h"
 #include "render/mappecollisioni.h"
 #include "render/mappedifferite.h"
 
@@ -89,7 +90,9 @@ public:
     {
         if (!tempi_)
             return;
-        for (const char* nome : {"load", "analysis", "write"}) {
+        for (const char* nome : {"load", "analysis", "write", "areas"}) {
+            if (std::string(nome) == "areas" && !totali_.count(nome))
+                continue;
             const auto it = totali_.find(nome);
             stampaTempo(err_, std::string("total-") + nome, it == totali_.end() ? 0.0 : it->second);
         }
@@ -131,7 +134,7 @@ public:
     {
         mappe_.disegnaLegende(render::stileMappe(modello));
     }
-    /// Prints the console report, then paints and writes the pictures.
+    /// Prints the console report, then paints and writes the pictures (the area maps' too).
     void risultatiSalvati(const core::Modello& modello, const fs::path& cartella,
                           const std::string& suffisso) override
     {
@@ -143,6 +146,11 @@ public:
             righeStampate_ = modello.risultati.console.size();
         }
         mappe_.salva(render::stileMappe(modello), cartella, suffisso);
+        if (modello.impostazioni.AnalisiAree && modello.risultati.aree.presenti()) {
+            const core::Stopwatch orologio;
+            render::dipingiESalvaAree(modello, cartella);
+            fase("areas", orologio.seconds());
+        }
     }
     /// The occurrence tables follow the pictures and end with this signal: their console lines.
     void segnaleCompletamento() override
@@ -196,6 +204,8 @@ Opzioni leggiArgomenti(const std::vector<std::string>& args)
         const std::string& a = args[i];
         if (a == "--table") {
             o.impostazioni.NonMostrareLaTabella = false;
+        } else if (a == "--areas") {
+            o.impostazioni.AnalisiAree = true;
         } else if (a == "--individually") {
             o.impostazioni.AnalizzaFileSingolarmente = true;
         } else if (a == "--timings") {
@@ -264,6 +274,8 @@ std::string usage()
            "  --network FILE.ost     network obstacle file, loaded before the runs\n"
            "  --table                write the individual collisions tables\n"
            "  --individually         analyse and save each dataset separately\n"
+           "  --areas                analyse dangerous areas: write the eight area maps' tables and "
+           "pictures\n"
            "  --frequencies          write the four occurrence tables (\"Occorrenze - ...\")\n"
            "  --out DIR              write under DIR instead of beside the inputs\n"
            "  --engine E             scan engine: fast (default) or reference; the results are the same\n"

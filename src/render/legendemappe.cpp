@@ -100,12 +100,9 @@ QStringList etichetteLegendaDirezioni(const std::string& angolo)
             QStringLiteral("Collision at +") + a + QStringLiteral("° (Right)")};
 }
 
-namespace {
-
-/// A legend `larghezza` x `altezza` (at scale 2): a swatch per colour down the left, the title
-/// above them, each label beside its swatch; title and labels end at `fineTesti`.
-QImage legenda(double scala, double larghezza, double altezza, std::span<const std::uint32_t> colori,
-               const QString& titolo, const QStringList& etichette, int fineTesti)
+QImage legendaConCampioni(double scala, double larghezza, double altezza,
+                          std::span<const std::uint32_t> colori, const QString& titolo,
+                          const QStringList& etichette, int fineTesti)
 {
     const double a = scala / 2.0;
     QImage img = tela(larghezza, altezza, a);
@@ -123,13 +120,12 @@ QImage legenda(double scala, double larghezza, double altezza, std::span<const s
     return img;
 }
 
-} // namespace
-
 QImage legendaEnergie(double scala, const std::vector<double>& ScalaEnergie,
                       const core::NumberFormat& formato)
 {
-    return legenda(scala, 240.0, 230.0, core::ScalaColoriStandard, QString::fromLatin1(TitoloLegendaEnergie),
-                   etichetteLegendaEnergie(ScalaEnergie, formato), 280);
+    return legendaConCampioni(scala, 240.0, 230.0, core::ScalaColoriStandard,
+                              QString::fromLatin1(TitoloLegendaEnergie),
+                              etichetteLegendaEnergie(ScalaEnergie, formato), 280);
 }
 
 QImage legendaEnergie(const StileMappe& stile)
@@ -139,8 +135,9 @@ QImage legendaEnergie(const StileMappe& stile)
 
 QImage legendaDirezioni(double scala, const std::string& angolo)
 {
-    return legenda(scala, 200.0, 85.0, ColoriCampioniDirezioni, QString::fromLatin1(TitoloLegendaDirezioni),
-                   etichetteLegendaDirezioni(angolo), 200);
+    return legendaConCampioni(scala, 200.0, 85.0, ColoriCampioniDirezioni,
+                              QString::fromLatin1(TitoloLegendaDirezioni), etichetteLegendaDirezioni(angolo),
+                              200);
 }
 
 QImage legendaDirezioni(const StileMappe& stile)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,14 @@ QStringList etichetteLegendaEnergie(const std::vector<double>& ScalaEnergie,
 /// The three row labels of the distraction-type legend; `angolo` is the angle box's text as
 /// typed (UTF-8), not reformatted.
 QStringList etichetteLegendaDirezioni(const std::string& angolo);
+
+/// A legend of `larghezza` × `altezza` units of `scala` / 2 pixels on opaque white: a swatch of
+/// each colour down the left (20 units high, at opacity 0.6), the title above them and each label
+/// beside its swatch, title and labels reaching to `fineTesti` units (clipped at the edge). Null
+/// when a side rounds to 0 pixels or exceeds 32767.
+QImage legendaConCampioni(double scala, double larghezza, double altezza,
+                          std::span<const std::uint32_t> colori, const QString& titolo,
+                          const QStringList& etichette, int fineTesti);
 
 /// The energy legend at drawing scale `scala` (pixels per metre; the legend is laid out in
 /// units of scala / 2): 240 × 230 units on opaque white, ten swatches in the standard band

@@ -292,6 +292,7 @@ void TestAnalisi::singleRunWithoutDatasetAsksForOne()
 void TestAnalisi::multipleRunsWriteWhatTheBatchCommandWrites_data()
 {
     QTest::addColumn<bool>("singolarmente");
+    QTest::addColumn<bool>("aree");
     QTest::addColumn<QStringList>("attesi");
     QTest::addColumn<int>("segnali");
     const QString s = u" 3 L.0"_s;
@@ -300,6 +301,19 @@ void TestAnalisi::multipleRunsWriteWhatTheBatchCommandWrites_data()
                            cartella + u"/Collisioni"_s + s + u".png"_s,
                            cartella + u"/Tipi sbandamenti - Legenda"_s + s + u".png"_s,
                            cartella + u"/Tipi sbandamenti"_s + s + u".png"_s};
+    };
+    // The 24 tables and 48 pictures of the eight area windows.
+    const auto aree = [](const QString& cartella) {
+        QStringList r;
+        for (const QString& radice :
+             {u"Aree energia totale "_s, u"Aree energia media "_s, u"Aree energia max "_s,
+              u"Aree collisioni "_s, u"Aree VettoreVelocita totale "_s, u"Aree VettoreVelocita media "_s,
+              u"Aree Morti "_s, u"Aree Feriti "_s})
+            for (const QString& pannello : {u"Veicolo-Veicolo "_s, u"Veicolo-Ostacolo "_s, u"Totale "_s})
+                r << cartella + u'/' + radice + pannello + u"3  L.0.png"_s
+                  << cartella + u'/' + radice + pannello + u"Legenda 3  L.0.png"_s
+                  << cartella + u'/' + radice + pannello + u"3  L.0.txt"_s;
+        return r;
     };
     QStringList combinata = immagini(u"Tabelle"_s);
     combinata << u"Tabelle/Valori medi"_s + s + u".txt"_s << u"Tabelle/rete1 - tabella"_s + s + u".txt"_s
@@ -312,13 +326,20 @@ void TestAnalisi::multipleRunsWriteWhatTheBatchCommandWrites_data()
                 << cartella + u"/"_s + nome + u" - tabella"_s + s + u".txt"_s;
     }
     singola.sort();
-    QTest::newRow("combined") << false << combinata << 1;
-    QTest::newRow("individually") << true << singola << 2;
+    QTest::newRow("combined") << false << false << combinata << 1;
+    QTest::newRow("individually") << true << false << singola << 2;
+    QStringList combinataAree = combinata + aree(u"Tabelle"_s);
+    combinataAree.sort();
+    QStringList singolaAree = singola + aree(u"Tabelle rete1"_s) + aree(u"Tabelle rete2"_s);
+    singolaAree.sort();
+    QTest::newRow("combined, areas") << false << true << combinataAree << 1;
+    QTest::newRow("individually, areas") << true << true << singolaAree << 2;
 }
 
 void TestAnalisi::multipleRunsWriteWhatTheBatchCommandWrites()
 {
     QFETCH(bool, singolarmente);
+    QFETCH(bool, aree);
     QFETCH(QStringList, attesi);
     QFETCH(int, segnali);
     const QString batch = QCoreApplication::applicationDirPath() + u"/../src/cli/sonnambulo-batch"_s;
@@ -334,6 +355,8 @@ void TestAnalisi::multipleRunsWriteWhatTheBatchCommandWrites()
     b.azione("NonMostrareLaTabella_CHK")->trigger();
     if (singolarmente)
         b.azione("AnalizzaFileSingolarmente_CHK")->trigger();
+    if (aree)
+        b.azione("AnalisiAree_CHK")->trigger();
     bool riuscita = false;
     QVERIFY(b.esegui("Analisi_multipla_MEN", &riuscita));
     QVERIFY2(riuscita, qPrintable(b.messaggi.join(u'\n')));
@@ -342,6 +365,9 @@ void TestAnalisi::multipleRunsWriteWhatTheBatchCommandWrites()
     QCOMPARE(b.w.windowTitle(), TMenuGEN::kPrefissoTitoloDataset + u"rete2"_s);
     if (!singolarmente)
         QCOMPARE(b.console().last(), u"File analizati:\t2"_s);
+    // After a combined run the total-energy window shows its maps; individually it stays hidden.
+    QWidget* totale = b.w.findChild<QWidget*>(u"TAreeDiEnergiaTotale"_s);
+    QCOMPARE(totale->isVisible(), aree && !singolarmente);
 
     if (!QFileInfo(batch).isExecutable())
         QSKIP("the batch command is not built next to this test");
@@ -352,6 +378,8 @@ void TestAnalisi::multipleRunsWriteWhatTheBatchCommandWrites()
     QStringList argomenti{perBatch, u"--table"_s};
     if (singolarmente)
         argomenti << u"--individually"_s;
+    if (aree)
+        argomenti << u"--areas"_s;
     processo.start(batch, argomenti);
     QVERIFY(processo.waitForFinished(kAttesaMs));
     QVERIFY2(processo.exitCode() == 0, processo.readAllStandardError().constData());

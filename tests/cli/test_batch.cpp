@@ -210,6 +210,40 @@ TEST_F(Batch, BothEnginesWriteTheSameFilesAndTimingsGoToStderr)
     EXPECT_EQ(esegui({sample, "--engine", "quick"}, out, err), 2);
 }
 
+TEST_F(Batch, AreasWriteTheirTablesAndPicturesAlikeWithBothEngines)
+{
+    Cartella dir;
+    const std::string sample = std::string(SONNAMBULO_SAMPLES) + "/incrocio/incrocio.txt";
+    const std::string rete = std::string(SONNAMBULO_SAMPLES) + "/incrocio/incrocio.ost";
+    std::string out, err;
+    for (const char* motore : {"fast", "reference"})
+        ASSERT_EQ(esegui({sample, "--areas", "--network", rete, "--engine", motore, "--out",
+                          (dir.percorso / motore).string()},
+                         out, err),
+                  0)
+            << err;
+    int aree = 0, png = 0;
+    for (const auto& e : fs::directory_iterator(dir.percorso / "fast" / "Tabelle")) {
+        const std::string nome = e.path().filename().string();
+        if (nome.rfind("Aree ", 0) != 0)
+            continue;
+        ++aree;
+        png += e.path().extension() == ".png";
+        EXPECT_EQ(leggi(e.path()), leggi(dir.percorso / "reference" / "Tabelle" / nome)) << nome;
+    }
+    EXPECT_EQ(aree, 72);
+    EXPECT_EQ(png, 48);
+    EXPECT_EQ(leggi(dir.percorso / "fast/Tabelle/Aree Feriti Totale 3  L.0.txt").substr(0, 10),
+              "Total\t0\t5\t");
+
+    // Without the option no area file; a picture that cannot be written stops the command, named.
+    ASSERT_EQ(esegui({sample, "--out", (dir.percorso / "senza").string()}, out, err), 0) << err;
+    EXPECT_FALSE(fs::exists(dir.percorso / "senza/Tabelle/Aree energia totale Totale 3  L.0.txt"));
+    fs::create_directories(dir.percorso / "senza/Tabelle/Aree energia media Totale 3  L.0.png/occupato");
+    EXPECT_EQ(esegui({sample, "--areas", "--out", (dir.percorso / "senza").string()}, out, err), 1);
+    EXPECT_NE(err.find("Aree energia media Totale 3  L.0.png"), std::string::npos) << err;
+}
+
 TEST_F(Batch, ProcessExitStatusAndStreams)
 {
     const std::string cmd = std::string(SONNAMBULO_BATCH) + " --colour > /dev/null 2>&1";

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -200,10 +201,11 @@ TEST_F(InFlusso, SameResultsAsAWholeLoadWhateverTheSlices)
         bool singolarmente;
         bool tabella;
         core::Motore motore;
+        bool aree; // the dangerous-area tables join the outputs compared
     } modi[] = {
-        {false, true, core::Motore::Veloce},
-        {true, true, core::Motore::Veloce},
-        {true, false, core::Motore::Riferimento},
+        {false, true, core::Motore::Veloce, true},
+        {true, true, core::Motore::Veloce, true},
+        {true, false, core::Motore::Riferimento, false},
     };
     for (const auto& modo : modi) {
         SCOPED_TRACE(std::string(modo.singolarmente ? "individually" : "combined") +
@@ -221,7 +223,10 @@ TEST_F(InFlusso, SameResultsAsAWholeLoadWhateverTheSlices)
             m.rete = rete;
             m.impostazioni.AnalizzaFileSingolarmente = modo.singolarmente;
             m.impostazioni.NonMostrareLaTabella = !modo.tabella;
+            m.impostazioni.AnalisiAree = modo.aree;
+            m.impostazioni.LatoArea = "2,5";
             const fs::path uscita = dir_ / ("out" + std::to_string(voci));
+            fs::remove_all(uscita); // each mode writes afresh
             Registro ospite(voci);
             core::AnalisiMultipla(m, files, uscita, ospite, core::silentFeedback());
             if (voci == 0) {
@@ -243,6 +248,17 @@ TEST_F(InFlusso, SameResultsAsAWholeLoadWhateverTheSlices)
             EXPECT_EQ(m.risultati.acc.DistrElastici, accIntera.DistrElastici);
             EXPECT_TRUE(m.dataset.traiettorie.empty())
                 << "a dataset read while analysed leaves no table behind";
+        }
+        const auto conAree = std::count_if(attese.begin(), attese.end(), [](const auto& f) {
+            return f.first.find("Aree energia totale Totale 3  L.0.txt") != std::string::npos;
+        });
+        EXPECT_EQ(conAree, modo.aree ? (modo.singolarmente ? 5 : 1) : 0);
+        if (modo.aree) {
+            const bool contate = std::any_of(attese.begin(), attese.end(), [](const auto& f) {
+                return f.first.find("Aree collisioni Totale") != std::string::npos &&
+                       std::regex_search(f.second, std::regex("\t[1-9][0-9]*,0"));
+            });
+            EXPECT_TRUE(contate) << "grids without collisions prove nothing";
         }
         if (modo.tabella) {
             const bool tabelle = std::any_of(attese.begin(), attese.end(), [](const auto& f) {

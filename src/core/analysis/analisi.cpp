@@ -1,5 +1,6 @@
 #include "core/analysis/analisi.h"
 
+#include "core/analysis/aree.h"
 #include "core/analysis/fisica.h"
 #include "core/analysis/motore.h"
 #include "core/analysis/rapporto.h"
@@ -67,9 +68,11 @@ void aggiungiProbabilita(Accumulatori& a, double diffVettVelocita)
 /// Records the collisions the scan finds: their table rows, the accumulators and the map dots.
 class RegistroCollisioni {
 public:
-    /// `versaRiga`, when given, takes each table row instead of the run's own table.
-    RegistroCollisioni(Modello& m, OspiteAnalisi& ospite, const VersaRiga* versaRiga)
-        : m_(m), ospite_(ospite), versaRiga_(versaRiga)
+    /// `versaRiga`, when given, takes each table row instead of the run's own table; `avvisi`
+    /// the console lines of the faults met while placing collisions on the area grids.
+    RegistroCollisioni(Modello& m, OspiteAnalisi& ospite, const VersaRiga* versaRiga,
+                       std::vector<std::string>& avvisi)
+        : m_(m), ospite_(ospite), versaRiga_(versaRiga), avvisi_(avvisi)
     {
     }
 
@@ -170,7 +173,9 @@ public:
             a.EnergCO.push_back(static_cast<float>(imp.energiaColliso));
             aggiungiProbabilita(a, imp.diffVettVelocita);
             ospite_.puntoCollisione(m_, c.CentroColl[d], imp.energia, d);
-            // Placement on the dangerous-area grids (layers 0..2) goes here.
+            if (m_.impostazioni.AnalisiAree)
+                PosizionaCollisioneSullaGriglia(m_.risultati.aree, c.CentroColl[d], imp.energia,
+                                                imp.diffVettVelocita, d, avvisi_);
         }
     }
 
@@ -200,7 +205,9 @@ public:
                 a.DistrRigidi.push_back(static_cast<float>(imp.distrazione));
             }
             ospite_.puntoCollisione(m_, c.CentroColl[d], imp.energia, d);
-            // Placement on layer 3 of the dangerous-area grids goes here.
+            if (m_.impostazioni.AnalisiAree)
+                PosizionaCollisioneSullaGriglia(m_.risultati.aree, c.CentroColl[d], imp.energia,
+                                                imp.diffVettVelocita, StratoOstacoli, avvisi_);
         }
     }
 
@@ -208,6 +215,7 @@ private:
     Modello& m_;
     OspiteAnalisi& ospite_;
     const VersaRiga* versaRiga_;
+    std::vector<std::string>& avvisi_;
 };
 
 /// Connects the scan to the run: pairs, hits, progress every 10 instants and the stop check.
@@ -354,7 +362,13 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
         m.risultati.acc.clear();
         m.risultati.TiniSim = std::chrono::system_clock::now();
         m.parametri.LatoArea = m.formato.toDouble(imp.LatoArea);
-        // Sizing of the dangerous-area grids goes here.
+        // A dataset read while it is analysed has its working area only at the end: its grids
+        // take their shape then (`FissaGriglie`).
+        if (imp.AnalisiAree && flusso)
+            ApriGriglie(m.risultati.aree, m.parametri.LatoArea);
+        else if (imp.AnalisiAree)
+            DimensionaGriglie(m.risultati.aree, m.dataset.AreaLavoroX, m.dataset.AreaLavoroY,
+                              m.parametri.LatoArea);
         ospite.disegnaRete(m);
     }
 
@@ -382,7 +396,7 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
                          "): analisi non eseguita.");
     } else {
         const auto K = static_cast<std::int64_t>(roundHalfEven(D / dt0));
-        RegistroCollisioni registro(m, ospite, versaRiga);
+        RegistroCollisioni registro(m, ospite, versaRiga, avvisi);
         OspiteScansioneAnalisi ospiteScansione(m, registro, righe, feedback, K, progressoMax);
         ParametriScansione parametri;
         parametri.primo = 2;
@@ -405,7 +419,8 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
     if (numeroFile == IndiceFile + 1 || !m.AnalisiMultipla || imp.AnalizzaFileSingolarmente) {
         const double divisore = m.AnalisiMultipla ? static_cast<double>(std::max(numeroFile, 1)) : 1.0;
         scriviRapporto(m.risultati, m.formato, m.parametri.LimiteAngolo, divisore);
-        // Normalisation of the dangerous-area grids goes here.
+        if (imp.AnalisiAree)
+            NormalizzaGriglie(m.risultati.aree, divisore);
         ospite.risultatiPronti(m);
     }
 

@@ -1,5 +1,7 @@
 #include "core/analysis/esecuzioni.h"
 
+#include "core/analysis/aree.h"
+#include "core/analysis/membriaree.h"
 #include "core/analysis/occorrenze.h"
 #include "core/analysis/tabella.h"
 #include "core/io/caricatraiettorie.h"
@@ -99,6 +101,7 @@ bool eseguiInFlusso(Modello& m, const fs::path& file, int indice, const std::vec
     nominandoFile(file, [&] {
         EseguiAnalisi(m, indice, ospite, feedback, flusso.get(), versa ? &versa : nullptr);
         esito = flusso->finisci();
+        FissaGriglie(m.risultati.aree, m.dataset.AreaLavoroX, m.dataset.AreaLavoroY);
     });
     const double totale = orologio.seconds();
     ospite.fase("load", flusso->secondi());
@@ -205,6 +208,8 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
                 ospite.segnaleCompletamento();
                 ospite.risultatiSalvati(m, cartella, suffisso);
                 occorrenze(m, cartella, ospite, feedback);
+                if (m.impostazioni.AnalisiAree && m.risultati.aree.presenti())
+                    cronometra(ospite, "areas", [&] { SalvaMatriciAree(m, cartella); });
             });
         }
         return;
@@ -236,6 +241,8 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
         ospite.segnaleCompletamento();
         ospite.risultatiSalvati(m, cartella, suffisso);
         occorrenze(m, cartella, ospite, feedback);
+        if (m.impostazioni.AnalisiAree && m.risultati.aree.presenti())
+            cronometra(ospite, "areas", [&] { SalvaMatriciAree(m, cartella); });
     });
 }
 

@@ -22,7 +22,9 @@ public:
     }
     /// The run's text files are written into `cartella` (once per dataset individually, once at
     /// the end of a combined run): write the pictures there, names ending in `suffisso`, and show
-    /// the report. Throws core::Error naming a picture that cannot be written.
+    /// the report. With "Analyze dangerous areas" the pictures of the eight area maps go there too
+    /// (their tables are written right after). Throws core::Error naming a picture that cannot be
+    /// written.
     virtual void risultatiSalvati(const Modello& modello, const std::filesystem::path& cartella,
                                   const std::string& suffisso)
     {
@@ -30,7 +32,8 @@ public:
     }
     /// The three tones that mark the end of a stage.
     virtual void segnaleCompletamento() {}
-    /// Wall time (s) of one stage of a dataset command: "load", "analysis" or "write".
+    /// Wall time (s) of one stage of a dataset command: "load", "analysis" or "write"; "areas"
+    /// for the dangerous-area files, part of "write".
     virtual void fase(const char* nome, double secondi) { (void)nome, (void)secondi; }
     /// Entries per slice when the datasets of a multiple run are read while they are analysed
     /// (only a window of instants in memory; the table is empty afterwards); 0 loads each whole.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/grigliearee.h"
 #include "core/model/rigatabella.h"
 
 #include <chrono>
@@ -39,7 +40,8 @@ struct Risultati {
     double EnergiaMassimaDiCollisioneRilevata = 0.0; ///< J, set when the report is written
     std::vector<std::string> console;                ///< console lines (UTF-8)
     std::vector<RigaTabella> tabella;                ///< the individual collisions table
-    // The dangerous-area grids and the occurrence values join the results here.
+    GriglieAree aree; ///< the dangerous-area grids, sized by a run with "Analyze dangerous areas"
+    // The occurrence values join the results here.
 };
 
 } // namespace core
