@@ -88,6 +88,7 @@ void TMenuGEN::avviaAnalisi(CorpoAnalisi corpo, bool mostraAreeAllaFine)
             LegendaCollisioni_IMG->impostaDimensione(QSizeF(240.0 * a, 230.0 * a));
         aggiornaMappe();
     };
+    avvisi.esportazione = [this](const QString& nome) { return sceltaEsportazione(nome); };
     avvisi.segnaleCompletamento = [this] {
         if (segnaleCompletamento)
             segnaleCompletamento();

@@ -28,6 +28,9 @@ public:
         std::function<void(double scala)> legendeDisegnate;
         /// A stage has ended: sound the completion signal.
         std::function<void()> segnaleCompletamento;
+        /// Asks where to write the conversion of the comma-separated dataset `nome` (the run waits
+        /// for the answer): the chosen path, empty to write nothing.
+        std::function<QString(const QString& nome)> esportazione;
     };
 
     OspiteFinestra(QObject* contesto, render::MappeCollisioni& mappe, Avvisi avvisi);
@@ -45,6 +48,7 @@ public:
     void risultatiSalvati(const core::Modello& modello, const std::filesystem::path& cartella,
                           const std::string& suffisso) override;
     void segnaleCompletamento() override;
+    std::filesystem::path destinazioneEsportazione(const core::Modello& modello) override;
 
 private:
     void controllaInterruzione() const;

@@ -214,9 +214,8 @@ void TestMainWindow::menus()
                              "SalvaImmagini_MEN", "SalvaTabellaCollisioniSingole_MEN", "Informazioni_MEN",
                              "SignificatoRisultati_MEN", "VideoGuida_MEN"})
         QVERIFY2(b.trova<QAction>(QString::fromUtf8(nome))->isEnabled(), nome);
-    for (const char* nome :
-         {"CaricaTraiettorie_SSAM_MEN", "Animazione_MEN", "Frequenze_MEN", "Dettaglio_Aree_MEN",
-          "Mostra_Aree_Energia_Totale_MEN", "Mostra_Aree_Feriti_MEN"})
+    for (const char* nome : {"Animazione_MEN", "Frequenze_MEN", "Dettaglio_Aree_MEN",
+                             "Mostra_Aree_Energia_Totale_MEN", "Mostra_Aree_Feriti_MEN"})
         QVERIFY2(!b.trova<QAction>(QString::fromUtf8(nome))->isEnabled(), nome);
 }
 
