@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -119,6 +120,20 @@ Cornice corniceDaMinimi(float minX, float minY)
     c.OffsetX = minX >= 0.0f ? static_cast<float>(10.0 - static_cast<double>(minX)) : std::fabs(minX);
     c.OffsetY = std::fabs(minY);
     return c;
+}
+
+/// `x` as it reads back from its text of 15 significant digits, the form in which the converted
+/// table writes it: a heading computed here is kept so, and the table read back from the
+/// conversion is then the loaded table to the last bit.
+double comeScritto(double x)
+{
+    if (x == std::trunc(x)) // whole degrees (most headings) need no digits after the point
+        return x;
+    char testo[32];
+    const auto fine = std::to_chars(testo, testo + sizeof testo, x, std::chars_format::scientific, 14).ptr;
+    double letto = x;
+    std::from_chars(testo, fine, letto);
+    return letto;
 }
 
 /// Progress of one pass over a stream read several times, as a part of the whole.
@@ -367,7 +382,7 @@ private:
                 throw Error(origine_, numero, static_cast<long>(cella) + 1,
                             std::string("the ") + kNomiCelle[cella] + " position is out of range");
         const float angolo = static_cast<float>(AngoloDelSegmento(Xr, Yr, Xf, Yf));
-        v.VeicoloDisegno_Angolo = correggiAngolo(angolo);
+        v.VeicoloDisegno_Angolo = comeScritto(correggiAngolo(angolo));
         float sx = 0.0f;
         float sy = 0.0f;
         double dx = 0.0;
