@@ -3,6 +3,8 @@
 #include "core/geometry/geometria.h"
 #include "core/io/lettorerighe.h"
 #include "core/io/listafile.h"
+#include "core/io/righessam.h"
+#include "core/io/sorgentecorvina.h"
 #include "core/support/error.h"
 #include "core/text/textfile.h"
 
@@ -11,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <numbers>
 #include <optional>
@@ -20,9 +23,6 @@
 namespace core {
 
 namespace fs = std::filesystem;
-
-using detail::CelleRiga;
-using detail::LettoreRighe;
 
 double AngoloDelSegmento(double X1, double Y1, double X2, double Y2)
 {
@@ -65,53 +65,12 @@ bool CalcolaScostamentoCoordinate(double X1, double Y1, double X2, double Y2, do
 
 namespace {
 
+using namespace detail;
+
 /// Lines 1 to 15 are the file's own header; the data begin at line 16 (1-based).
 constexpr long kRigheIntestazione = 15;
-constexpr std::size_t kCelleVeicolo = 12;
 /// The smallest corner Y of a dataset lands here, m.
 constexpr double kMargineY = 20.0;
-
-/// What each cell of a vehicle line holds, for the messages.
-constexpr std::array<const char*, kCelleVeicolo> kNomiCelle = {"time",    "vehicle identifier",
-                                                               "link",    "lane",
-                                                               "front X", "front Y",
-                                                               "rear X",  "rear Y",
-                                                               "length",  "width",
-                                                               "speed",   "acceleration"};
-
-/// Cells of a vehicle line by position.
-enum Cella : unsigned {
-    Tempo,
-    Id,
-    Arco,
-    Corsia,
-    FronteX,
-    FronteY,
-    RetroX,
-    RetroY,
-    Lunghezza,
-    Larghezza,
-    Velocita,
-    Accelerazione
-};
-
-constexpr unsigned bit(Cella c)
-{
-    return 1u << c;
-}
-/// The cells each reading needs converted (the time is always converted).
-constexpr unsigned kCelleMinimi = bit(FronteX) | bit(FronteY) | bit(RetroX) | bit(RetroY);
-constexpr unsigned kCelleSpigoli = kCelleMinimi | bit(Lunghezza) | bit(Larghezza);
-constexpr unsigned kCelleTutte = kCelleSpigoli | bit(Id) | bit(Corsia) | bit(Velocita) | bit(Accelerazione);
-
-/// One data line: a time line (one cell) or a vehicle line, with the cells asked for.
-struct Riga {
-    bool tempo = false;
-    std::array<double, kCelleVeicolo> reali{}; ///< by cell; [0] is the time of either kind
-    std::int32_t identificativo = 0;
-    std::int32_t corsia = 0;
-    std::string chiave;
-};
 
 /// The offsets of a file or a run from the smallest X and Y of its positions.
 Cornice corniceDaMinimi(float minX, float minY)
@@ -154,76 +113,55 @@ private:
     std::int64_t passate_;
 };
 
-/// Reads one comma-separated trajectory stream: a first pass for its time step and the minima of
-/// its positions, then the table or the corners alone.
+/// Until the frame is known, the corner slots of an observation hold its four positions as read
+/// (front X, Y, rear X, Y, in double precision): the table keeps them without memory of its own,
+/// and the file is parsed once.
+void accantona(Veicolo& v, const RigaSsam& r)
+{
+    static_assert(sizeof v.VeicoloDisegno_Vettore_Spigoli == 4 * sizeof(double));
+    static_assert(RetroY == FronteX + 3);
+    std::memcpy(static_cast<void*>(v.VeicoloDisegno_Vettore_Spigoli.data()), &r.reali[FronteX], 4 * sizeof(double));
+}
+
+std::array<double, 4> ripresi(const Veicolo& v)
+{
+    std::array<double, 4> p;
+    std::memcpy(p.data(), v.VeicoloDisegno_Vettore_Spigoli.data(), 4 * sizeof(double));
+    return p;
+}
+
+/// Reads one comma-separated trajectory stream: the table in one pass (after a look at its first
+/// lines for the time step), or, for the frame of a combined run, its positions alone.
 class LettoreSsam {
 public:
-    LettoreSsam(std::istream& in, const std::string& origine, Feedback& feedback)
-        : in_(in), origine_(origine), feedback_(feedback), partenza_(in.tellg())
+    /// `file`: the file behind `in`, when its lines can be read again for the details.
+    LettoreSsam(std::istream& in, const std::string& origine, Feedback& feedback,
+                const FileCaricato* file = nullptr)
+        : in_(in), origine_(origine), feedback_(feedback), file_(file), celle_(origine), partenza_(in.tellg())
     {
-        punto_.setDecimalSeparator('.');
         in_.seekg(0, std::ios::end);
         totale_ = static_cast<std::int64_t>(in_.tellg()) - static_cast<std::int64_t>(partenza_);
         in_.seekg(partenza_);
     }
 
-    /// What the first pass finds.
-    struct Esplorazione {
-        double dt = -1.0;
-        double t0 = 0.0;
-        float minX = 1e9f;
-        float minY = 1e9f;
-        std::size_t veicoli = 0;
-        std::size_t tempi = 0;
-    };
-
-    /// The first pass: checks the layout of the lines (a time line first, vehicle lines of 12
-    /// cells), the time step, the first time and the smallest X and Y of the positions.
-    Esplorazione esplora(int passata, int passate)
+    /// The smallest X and Y of the positions of the vehicle lines, 1e9 when larger or none.
+    std::pair<float, float> minimi(int passata, int passate)
     {
         AvanzamentoPassata avanzamento(feedback_, passata, passate);
         LettoreRighe r = lettore(&avanzamento);
-        Esplorazione e;
-        bool dtTrovato = false;
-        long rigaDt = 0;
+        float minX = 1e9f;
+        float minY = 1e9f;
         std::string_view testo;
         while (r.prossima(testo)) {
-            leggi(testo, r.numero(), kCelleMinimi, riga_);
-            const double t = riga_.reali[Tempo];
-            if (riga_.tempo) {
-                if (e.tempi++ == 0)
-                    e.t0 = t;
-                // The step: the first time line at or above 0 after a first one, minus it.
-                if (!dtTrovato) {
-                    rigaDt = r.numero();
-                    if (e.dt < 0.0) {
-                        e.dt = t;
-                    } else {
-                        e.dt = t - e.dt;
-                        dtTrovato = true;
-                    }
-                }
+            celle_.leggi(testo, r.numero(), kCellePosizioni, riga_);
+            if (riga_.tempo)
                 continue;
-            }
-            if (e.tempi == 0)
-                throw Error(origine_, r.numero(), 0,
-                            "the first data line is a vehicle line: the data must begin with a time line "
-                            "(a line of one cell)");
-            ++e.veicoli;
-            minimo(e.minX, riga_.reali[FronteX]);
-            minimo(e.minX, riga_.reali[RetroX]);
-            minimo(e.minY, riga_.reali[FronteY]);
-            minimo(e.minY, riga_.reali[RetroY]);
+            minimo(minX, riga_.reali[FronteX]);
+            minimo(minX, riga_.reali[RetroX]);
+            minimo(minY, riga_.reali[FronteY]);
+            minimo(minY, riga_.reali[RetroY]);
         }
-        if (e.tempi == 0)
-            throw Error(origine_, kRigheIntestazione + 1, 0,
-                        "the file has no time line (its data begin at line " +
-                            std::to_string(kRigheIntestazione + 1) + ")");
-        if (!(e.dt > 0.0))
-            throw Error(origine_, rigaDt, 1,
-                        "the time step found here (" + punto_.general(e.dt) +
-                            " s) is not positive: the times cannot be laid out in instants");
-        return e;
+        return {minX, minY};
     }
 
     /// The smallest corner Y of the vehicles in frame `c` (its `MinCY` unused), 1e9 when none.
@@ -235,36 +173,46 @@ public:
         Veicolo v;
         std::string_view testo;
         while (r.prossima(testo)) {
-            leggi(testo, r.numero(), kCelleSpigoli, riga_);
+            celle_.leggi(testo, r.numero(), kCelleSpigoli, riga_);
             if (riga_.tempo)
                 continue;
-            posiziona(riga_, c, r.numero(), v);
-            TPointF alto, basso;
-            estremiSpigoli(v.VeicoloDisegno_Vettore_Spigoli, alto, basso);
-            if (basso.Y < minimoY)
-                minimoY = basso.Y;
+            v.VeicoloDisegno_Lunghezza = riga_.reali[Lunghezza];
+            v.VeicoloDisegno_Larghezza = riga_.reali[Larghezza];
+            const auto& x = riga_.reali;
+            posiziona({x[FronteX], x[FronteY], x[RetroX], x[RetroY]}, c, v);
+            minimoY = std::min(minimoY, minimoSpigoloY(v));
         }
         return minimoY;
     }
 
-    /// The second pass: builds the table in frame `cornice`, or in the file's own frame.
-    EsitoCaricamento costruisci(Dataset& dataset, const NumberFormat& formato, const Esplorazione& e,
-                                const std::optional<Cornice>& cornice, int passata, int passate)
+    /// Builds the table in frame `cornice`, or in the file's own frame.
+    EsitoCaricamento costruisci(Dataset& dataset, const NumberFormat& formato,
+                                const std::optional<Cornice>& cornice)
     {
-        const Cornice c = cornice ? *cornice : corniceDaMinimi(e.minX, e.minY);
-        CostruttoreTraiettorie costruttore(dataset, formato, origine_, e.dt);
+        const Passo passo = primePosizioni();
+        CostruttoreTraiettorie costruttore(dataset, formato, origine_, passo.dt);
         Traiettorie& tab = dataset.traiettorie;
         for (Dettaglio d : kDettagli)
             tab.dichiaraDettaglio(d);
-        tab.riserva(e.veicoli + e.tempi + 16);
-        costruttore.iniziali(e.t0, kRigheIntestazione + 1, 1);
+        // The details of a file that can be read again stay in the file.
+        if (file_)
+            tab.usaSorgente(sorgenteSsam(*file_));
+        const bool conservaDettagli = !tab.haSorgente();
+        const auto base = static_cast<std::uint64_t>(static_cast<std::int64_t>(partenza_));
+        if (passo.righe > 0 && passo.byte > 0) {
+            const double perRiga = static_cast<double>(passo.byte) / static_cast<double>(passo.righe);
+            tab.riserva(
+                static_cast<std::size_t>(std::min(static_cast<double>(totale_) / perRiga * 1.1, 1e9)));
+        }
+        costruttore.iniziali(passo.t0, kRigheIntestazione + 1, 1);
 
-        AvanzamentoPassata avanzamento(feedback_, passata, passate);
-        LettoreRighe r = lettore(&avanzamento);
+        LettoreRighe r = lettore(&feedback_);
+        float minX = 1e9f;
+        float minY = 1e9f;
         Veicolo v;
         std::string_view testo;
         while (r.prossima(testo)) {
-            leggi(testo, r.numero(), kCelleTutte, riga_);
+            celle_.leggi(testo, r.numero(), kCelleTutte, riga_);
             if (riga_.tempo) {
                 costruttore.tempo(riga_.reali[Tempo], r.numero(), 1);
                 continue;
@@ -275,14 +223,29 @@ public:
             v.Velocita = riga_.reali[Velocita];
             v.VeicoloDisegno_Lunghezza = riga_.reali[Lunghezza];
             v.VeicoloDisegno_Larghezza = riga_.reali[Larghezza];
-            posiziona(riga_, c, r.numero(), v);
+            accantona(v, riga_);
+            minimo(minX, riga_.reali[FronteX]);
+            minimo(minX, riga_.reali[RetroX]);
+            minimo(minY, riga_.reali[FronteY]);
+            minimo(minY, riga_.reali[RetroY]);
             costruttore.aggiungi(riga_.chiave, v);
-            tab.impostaDettaglio(Dettaglio::Corsia, riga_.corsia);
-            tab.impostaDettaglio(Dettaglio::Accelerazione, riga_.reali[Accelerazione]);
-            tab.impostaDettaglio(Dettaglio::Lunghezza, riga_.reali[Lunghezza]);
-            tab.impostaDettaglio(Dettaglio::Larghezza, riga_.reali[Larghezza]);
+            if (conservaDettagli) {
+                tab.impostaDettaglio(Dettaglio::Corsia, riga_.corsia);
+                tab.impostaDettaglio(Dettaglio::Accelerazione, riga_.reali[Accelerazione]);
+                tab.impostaDettaglio(Dettaglio::Lunghezza, riga_.reali[Lunghezza]);
+                tab.impostaDettaglio(Dettaglio::Larghezza, riga_.reali[Larghezza]);
+            } else {
+                tab.impostaPosizione(base + static_cast<std::uint64_t>(r.inizioRiga()));
+            }
         }
-        costruttore.spostaVerticale(cornice ? cornice->MinCY : costruttore.minimoY(), kMargineY);
+        // The frame is known now: the corners in it, then the vertical shift.
+        const Cornice c = cornice ? *cornice : corniceDaMinimi(minX, minY);
+        float minimoY = 1e9f;
+        costruttore.perOgniOsservazione([&](Veicolo& o) {
+            posiziona(ripresi(o), c, o);
+            minimoY = std::min(minimoY, minimoSpigoloY(o));
+        });
+        costruttore.spostaVerticale(cornice ? cornice->MinCY : minimoY, kMargineY);
         return costruttore.completa();
     }
 
@@ -290,13 +253,78 @@ private:
     static constexpr std::array<Dettaglio, 4> kDettagli = {Dettaglio::Corsia, Dettaglio::Accelerazione,
                                                            Dettaglio::Lunghezza, Dettaglio::Larghezza};
 
+    /// What the first data lines tell: the time step, the first time, and the bytes and number
+    /// of the vehicle lines read to find them.
+    struct Passo {
+        double dt = -1.0;
+        double t0 = 0.0;
+        std::int64_t byte = 0;
+        std::int64_t righe = 0;
+    };
+
+    static std::string nessunTempo()
+    {
+        return "the file has no time line (its data begin at line " + std::to_string(kRigheIntestazione + 1) +
+               ")";
+    }
+
     static void minimo(float& m, double x)
     {
         if (x < m)
             m = static_cast<float>(x);
     }
 
-    /// A reader positioned on the first data line; the stream rewound to where it began.
+    static float minimoSpigoloY(const Veicolo& v)
+    {
+        TPointF alto, basso;
+        estremiSpigoli(v.VeicoloDisegno_Vettore_Spigoli, alto, basso);
+        return basso.Y;
+    }
+
+    /// Reads the data lines up to the one that fixes the time step: starting from -1, each time
+    /// line replaces it while it is below 0; the first time line after that gives the step as
+    /// its time minus it (usually the second time line minus the first). A file with one time
+    /// line takes that time. The data must begin with a time line, and the step be positive.
+    Passo primePosizioni()
+    {
+        LettoreRighe r = lettore(nullptr);
+        Passo p;
+        long riga = 0;
+        long tempi = 0;
+        const std::int64_t inizio = r.consumati();
+        std::string_view testo;
+        while (r.prossima(testo)) {
+            celle_.leggi(testo, r.numero(), 0, riga_);
+            if (!riga_.tempo) {
+                if (tempi == 0)
+                    throw Error(origine_, r.numero(), 0,
+                                "the first data line is a vehicle line: the data must begin with a time line "
+                                "(a line of one cell)");
+                ++p.righe;
+                continue;
+            }
+            const double t = riga_.reali[Tempo];
+            if (tempi++ == 0)
+                p.t0 = t;
+            riga = r.numero();
+            if (p.dt < 0.0) {
+                p.dt = t;
+            } else {
+                p.dt = t - p.dt;
+                break;
+            }
+        }
+        if (tempi == 0)
+            throw Error(origine_, kRigheIntestazione + 1, 0, nessunTempo());
+        if (!(p.dt > 0.0))
+            throw Error(origine_, riga, 1,
+                        "the time step found here (" + celle_.formato().general(p.dt) +
+                            " s) is not positive: the times cannot be laid out in instants");
+        p.byte = r.consumati() - inizio;
+        return p;
+    }
+
+    /// A reader positioned on the first data line, the stream rewound to where it began.
     LettoreRighe lettore(Feedback* feedback)
     {
         in_.clear();
@@ -305,116 +333,58 @@ private:
         std::string_view testo;
         for (long k = 0; k < kRigheIntestazione; ++k)
             if (!r.prossima(testo))
-                throw Error(origine_, kRigheIntestazione + 1, 0,
-                            "the file has no time line (its data begin at line " +
-                                std::to_string(kRigheIntestazione + 1) + ")");
+                throw Error(origine_, kRigheIntestazione + 1, 0, nessunTempo());
         return r;
     }
 
-    [[noreturn]] void errore(long numero, unsigned cella, std::string_view testo, const char* atteso) const
-    {
-        throw Error(origine_, numero, static_cast<long>(cella) + 1,
-                    std::string("the ") + kNomiCelle[cella] + " cell '" + std::string(testo) + "' is not " +
-                        atteso);
-    }
-
-    void reale(long numero, unsigned cella, std::string_view testo, double& out) const
-    {
-        if (!detail::leggiReale(testo, punto_, out) || !std::isfinite(out))
-            errore(numero, cella, testo, "a number");
-    }
-
-    /// Splits line `numero` at commas and converts cell 0 and the cells of `maschera`.
-    void leggi(std::string_view testo, long numero, unsigned maschera, Riga& out) const
-    {
-        CelleRiga celle(testo, ',');
-        std::string_view cella;
-        if (!celle.prossima(cella))
-            throw Error(origine_, numero, 0, "empty line: a vehicle line needs 12 cells");
-        double t = 0.0;
-        const bool tempoValido = detail::leggiReale(cella, punto_, t) && std::isfinite(t);
-        const std::string testoTempo = tempoValido ? std::string() : std::string(cella);
-        out.tempo = !celle.prossima(cella);
-        if (!tempoValido) {
-            if (out.tempo)
-                throw Error(origine_, numero, 1, "the time line's cell '" + testoTempo + "' is not a number");
-            errore(numero, Tempo, testoTempo, "a number");
-        }
-        out.reali[Tempo] = t;
-        if (out.tempo)
-            return;
-        unsigned i = 1;
-        do {
-            if (maschera & (1u << i)) {
-                if (i == Id) {
-                    if (!detail::leggiIntero(cella, punto_, out.identificativo))
-                        errore(numero, i, cella, "an integer");
-                    out.chiave.assign(cella);
-                } else if (i == Corsia) {
-                    if (!detail::leggiIntero(cella, punto_, out.corsia))
-                        errore(numero, i, cella, "an integer");
-                } else {
-                    reale(numero, i, cella, out.reali[i]);
-                }
-            }
-            ++i;
-        } while (i < kCelleVeicolo && celle.prossima(cella));
-        if (i < kCelleVeicolo)
-            throw Error(origine_, numero, static_cast<long>(i) + 1,
-                        "the vehicle line has " + std::to_string(i) + " cells, the " + kNomiCelle[i] +
-                            " cell and those after it are missing (a vehicle line needs 12)");
-    }
-
-    /// Heading and corners of a vehicle line in frame `c`, before the vertical shift: positions
-    /// moved and Y turned downward in single precision, the heading from rear to front, corner
-    /// [0] half the width to the right of the rear centre, the footprint built from it.
-    void posiziona(const Riga& r, const Cornice& c, long numero, Veicolo& v)
+    /// Heading and corners of an observation in frame `c`, before the vertical shift, from its
+    /// front and rear centres `p` (X, Y, X, Y as read) and its length and width: positions moved
+    /// and Y turned downward in single precision, the heading from rear to front, corner [0] half
+    /// the width to the right of the rear centre, the footprint built from it.
+    void posiziona(const std::array<double, 4>& p, const Cornice& c, Veicolo& v)
     {
         const double ox = c.OffsetX;
         const double oy = c.OffsetY;
-        const float Xf = static_cast<float>(r.reali[FronteX] + ox);
-        const float Yf = static_cast<float>(1000000.0 - (r.reali[FronteY] + oy));
-        const float Xr = static_cast<float>(r.reali[RetroX] + ox);
-        const float Yr = static_cast<float>(1000000.0 - (r.reali[RetroY] + oy));
-        for (const auto& [valore, cella] :
-             {std::pair{Xf, FronteX}, std::pair{Yf, FronteY}, std::pair{Xr, RetroX}, std::pair{Yr, RetroY}})
-            if (!std::isfinite(valore))
-                throw Error(origine_, numero, static_cast<long>(cella) + 1,
-                            std::string("the ") + kNomiCelle[cella] + " position is out of range");
+        const float Xf = static_cast<float>(p[0] + ox);
+        const float Yf = static_cast<float>(1000000.0 - (p[1] + oy));
+        const float Xr = static_cast<float>(p[2] + ox);
+        const float Yr = static_cast<float>(1000000.0 - (p[3] + oy));
         const float angolo = static_cast<float>(AngoloDelSegmento(Xr, Yr, Xf, Yf));
         v.VeicoloDisegno_Angolo = comeScritto(correggiAngolo(angolo));
         float sx = 0.0f;
         float sy = 0.0f;
         double dx = 0.0;
         double dy = 0.0;
-        if (CalcolaScostamentoCoordinate(Xr, Yr, Xf, Yf, r.reali[Larghezza] * 0.5, dx, dy)) {
+        if (CalcolaScostamentoCoordinate(Xr, Yr, Xf, Yf, v.VeicoloDisegno_Larghezza * 0.5, dx, dy)) {
             sx = static_cast<float>(dx);
             sy = static_cast<float>(dy);
         } else {
             feedback_.message(Severity::Error,
                               "ERRORE CalcolaScostamentoCoordinate(): Floating point overflow");
         }
-        auto& p = v.VeicoloDisegno_Vettore_Spigoli;
-        p[0] = TPointF{static_cast<float>(static_cast<double>(Xr) + sx),
+        auto& s = v.VeicoloDisegno_Vettore_Spigoli;
+        s[0] = TPointF{static_cast<float>(static_cast<double>(Xr) + sx),
                        static_cast<float>(static_cast<double>(Yr) + sy)};
-        const SpigoliCalcolati s =
-            ValutaSpigoliDelVeicolo(p[0], v.VeicoloDisegno_Angolo, r.reali[Lunghezza], r.reali[Larghezza]);
-        p[1] = s.AltoDestro;
-        p[2] = s.BassoDestro;
-        p[3] = s.BassoSinistro;
+        const SpigoliCalcolati altri = ValutaSpigoliDelVeicolo(
+            s[0], v.VeicoloDisegno_Angolo, v.VeicoloDisegno_Lunghezza, v.VeicoloDisegno_Larghezza);
+        s[1] = altri.AltoDestro;
+        s[2] = altri.BassoDestro;
+        s[3] = altri.BassoSinistro;
     }
 
     std::istream& in_;
     const std::string& origine_;
     Feedback& feedback_;
+    const FileCaricato* file_;
+    CelleSsam celle_;
     std::istream::pos_type partenza_;
     std::int64_t totale_ = 0;
-    NumberFormat punto_;
-    Riga riga_;
+    RigaSsam riga_;
 };
 
 EsitoCaricamento caricaDa(Dataset& dataset, NumberFormat& formato, std::istream& in,
-                          const std::string& origine, const OpzioniCaricamento& opzioni, Feedback& feedback)
+                          const std::string& origine, const OpzioniCaricamento& opzioni, Feedback& feedback,
+                          const FileCaricato* file)
 {
     // The file's numbers have a decimal point; the table is shown and written with a comma.
     formato.setDecimalSeparator(',');
@@ -431,11 +401,11 @@ EsitoCaricamento caricaDa(Dataset& dataset, NumberFormat& formato, std::istream&
         // Two passes need a stream that can go back; read any other kind whole.
         copia << in.rdbuf();
         sorgente = &copia;
+        file = nullptr;
     }
     try {
-        LettoreSsam lettore(*sorgente, origine, feedback);
-        const LettoreSsam::Esplorazione e = lettore.esplora(0, 2);
-        return lettore.costruisci(dataset, formato, e, opzioni.cornice, 1, 2);
+        LettoreSsam lettore(*sorgente, origine, feedback, file);
+        return lettore.costruisci(dataset, formato, opzioni.cornice);
     } catch (...) {
         // Nothing half-loaded is left to analyse.
         svuota();
@@ -449,7 +419,7 @@ EsitoCaricamento CaricaTraiettorieSSAM(Dataset& dataset, NumberFormat& formato, 
                                        const std::string& origine, const OpzioniCaricamento& opzioni,
                                        Feedback& feedback)
 {
-    return caricaDa(dataset, formato, in, origine, opzioni, feedback);
+    return caricaDa(dataset, formato, in, origine, opzioni, feedback, nullptr);
 }
 
 EsitoCaricamento CaricaTraiettorieSSAM(Dataset& dataset, NumberFormat& formato, const fs::path& percorso,
@@ -457,9 +427,14 @@ EsitoCaricamento CaricaTraiettorieSSAM(Dataset& dataset, NumberFormat& formato, 
 {
     formato.setDecimalSeparator(',');
     preparaDataset(dataset, percorso, FormatoTraiettorie::Ssam, opzioni.aggiornaCartella);
+    // A regular file can be read again later for the details of its vehicles; remember which
+    // file it was, and in which state, before reading it.
+    FileCaricato file;
+    const bool rileggibile = fileRileggibile(percorso, file);
     std::ifstream in;
     openForReading(in, percorso);
-    return caricaDa(dataset, formato, in, percorso.string(), opzioni, feedback);
+    return caricaDa(dataset, formato, in, percorso.string(), opzioni, feedback,
+                    rileggibile ? &file : nullptr);
 }
 
 Cornice corniceSsam(const std::vector<fs::path>& files, Feedback& feedback)
@@ -472,9 +447,9 @@ Cornice corniceSsam(const std::vector<fs::path>& files, Feedback& feedback)
         std::ifstream in;
         openForReading(in, files[i]);
         const std::string origine = files[i].string();
-        const auto e = LettoreSsam(in, origine, feedback).esplora(static_cast<int>(i), passate);
-        minX = std::min(minX, e.minX);
-        minY = std::min(minY, e.minY);
+        const auto [x, y] = LettoreSsam(in, origine, feedback).minimi(static_cast<int>(i), passate);
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
     }
     Cornice c = corniceDaMinimi(minX, minY);
     c.MinCY = 1e9f;

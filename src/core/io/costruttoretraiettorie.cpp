@@ -67,21 +67,16 @@ void CostruttoreTraiettorie::estendiArea(Veicolo& v)
 
 void CostruttoreTraiettorie::spostaVerticale(float da, double a)
 {
-    Traiettorie& tab = dataset_.traiettorie;
     dataset_.AreaLavoroX = 0.0;
     dataset_.AreaLavoroY = 0.0;
     minimoY_ = 1e9f;
-    for (std::size_t k = 0; k < tab.size(); ++k) {
-        if (!conVeicoli_[k])
-            continue;
-        for (Veicolo& v : tab.istante(k)) {
-            for (TPointF& p : v.VeicoloDisegno_Vettore_Spigoli)
-                p.Y = static_cast<float>(static_cast<double>(p.Y) - static_cast<double>(da) + a);
-            estendiArea(v);
-            if (v.VeicoloDisegno_Spigolo_Min.Y < minimoY_)
-                minimoY_ = v.VeicoloDisegno_Spigolo_Min.Y;
-        }
-    }
+    perOgniOsservazione([&](Veicolo& v) {
+        for (TPointF& p : v.VeicoloDisegno_Vettore_Spigoli)
+            p.Y = static_cast<float>(static_cast<double>(p.Y) - static_cast<double>(da) + a);
+        estendiArea(v);
+        if (v.VeicoloDisegno_Spigolo_Min.Y < minimoY_)
+            minimoY_ = v.VeicoloDisegno_Spigolo_Min.Y;
+    });
 }
 
 void CostruttoreTraiettorie::apriIstante()

@@ -122,6 +122,16 @@ public:
     std::size_t istanti() const { return dataset_.traiettorie.size(); }
     /// The smallest corner Y of the observations added so far (1e9 when none), m.
     float minimoY() const { return minimoY_; }
+    /// Calls `f(Veicolo&)` on every observation added so far, in table order (placeholders are
+    /// not visited). What it changes in the corners counts once `spostaVerticale` has run.
+    template <class F> void perOgniOsservazione(F&& f)
+    {
+        Traiettorie& tab = dataset_.traiettorie;
+        for (std::size_t k = 0; k < tab.size(); ++k)
+            if (conVeicoli_[k])
+                for (Veicolo& v : tab.istante(k))
+                    f(v);
+    }
     /// Moves every observation added so far vertically, each corner Y becoming Y - `da` + `a` in
     /// single precision, then computes their extremes and the working area again. Placeholders
     /// stay where they are.
