@@ -4,6 +4,7 @@
 #include "core/text/numberformat.h"
 #include "core/text/textfile.h"
 
+#include <charconv>
 #include <functional>
 #include <string>
 
@@ -36,7 +37,7 @@ void scrivi(const Traiettorie& tab, const std::function<void(std::string_view)>&
     b += kUnita;
     b += "\r\n";
     auto reale = [&](double x) {
-        b += f.general(x);
+        f.appendGeneral(b, x);
         b += '\t';
     };
     auto punto = [&](TPointF p) {
@@ -47,7 +48,8 @@ void scrivi(const Traiettorie& tab, const std::function<void(std::string_view)>&
         for (const Veicolo& v : tab[k]) {
             const auto& c = v.VeicoloDisegno_Vettore_Spigoli;
             reale(v.istante);
-            b += std::to_string(v.identificativo);
+            char id[16];
+            b.append(id, std::to_chars(id, id + sizeof id, v.identificativo).ptr);
             b += '\t';
             reale(v.Velocita);
             punto(c[0]);
