@@ -258,10 +258,15 @@ std::vector<fs::path> fileDaAnalizzare(const std::vector<std::string>& percorsi,
             for (const auto& n : nomi)
                 if (fs::is_regular_file(percorso / n))
                     files.push_back(percorso / n);
-            if (nomi.empty())
-                throw core::Error(percorso.string(), 0, 0,
-                                  std::string("the folder holds no ") + (core::schemaFile(formato) + 1) +
-                                      " trajectory file");
+            if (nomi.empty()) {
+                std::string testo = std::string("the folder holds no ") + (core::schemaFile(formato) + 1) +
+                                    " trajectory file";
+                if (formato == core::FormatoTraiettorie::Corvina &&
+                    !core::CaricaListaFile(percorso, core::schemaFile(core::FormatoTraiettorie::Ssam))
+                         .empty())
+                    testo += " (--format ssam reads its .csv files)";
+                throw core::Error(percorso.string(), 0, 0, testo);
+            }
         } else if (fs::is_regular_file(percorso)) {
             files.push_back(percorso);
         } else {
