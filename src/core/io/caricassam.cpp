@@ -120,7 +120,8 @@ void accantona(Veicolo& v, const RigaSsam& r)
 {
     static_assert(sizeof v.VeicoloDisegno_Vettore_Spigoli == 4 * sizeof(double));
     static_assert(RetroY == FronteX + 3);
-    std::memcpy(static_cast<void*>(v.VeicoloDisegno_Vettore_Spigoli.data()), &r.reali[FronteX], 4 * sizeof(double));
+    std::memcpy(static_cast<void*>(v.VeicoloDisegno_Vettore_Spigoli.data()), &r.reali[FronteX],
+                4 * sizeof(double));
 }
 
 std::array<double, 4> ripresi(const Veicolo& v)
@@ -189,7 +190,7 @@ public:
     EsitoCaricamento costruisci(Dataset& dataset, const NumberFormat& formato,
                                 const std::optional<Cornice>& cornice)
     {
-        const Passo passo = primePosizioni();
+        const Passo passo = cercaPasso();
         CostruttoreTraiettorie costruttore(dataset, formato, origine_, passo.dt);
         Traiettorie& tab = dataset.traiettorie;
         for (Dettaglio d : kDettagli)
@@ -285,7 +286,7 @@ private:
     /// line replaces it while it is below 0; the first time line after that gives the step as
     /// its time minus it (usually the second time line minus the first). A file with one time
     /// line takes that time. The data must begin with a time line, and the step be positive.
-    Passo primePosizioni()
+    Passo cercaPasso()
     {
         LettoreRighe r = lettore(nullptr);
         Passo p;

@@ -29,18 +29,23 @@ bool CalcolaScostamentoCoordinate(double X1, double Y1, double X2, double Y2, do
 /// or of the file's own minima without one; the table is laid out in instants as for the
 /// trajectory text files. Sets `NomeDelFile`, `dtFile`, the working area, the decimal separator of
 /// `formato` to ',' and, as `opzioni` say, `CartellaDelFile` and `Lista_File` ("*.csv" entries).
-/// The file is read twice, line by line, and never held whole.
+/// The file is parsed once, line by line, after a look at its first lines for the time step, and
+/// never held whole; the details of the vehicles (lane, acceleration) are read again from it on
+/// request. Headings are kept as their 15-digit text reads back, so that the table converted by
+/// `EsportaTabellaSsam` reads back to this table.
 /// Throws core::Error naming file, line and cell for a first data line that is not a time line,
 /// a file with no time line, a time step that is not positive, a vehicle line of fewer than 12
-/// cells or a cell that does not convert; the table is then left empty.
+/// cells, a cell that does not convert or a position or size beyond 1E37 m; the table is then
+/// left empty.
 EsitoCaricamento CaricaTraiettorieSSAM(Dataset& dataset, NumberFormat& formato,
                                        const std::filesystem::path& percorso,
                                        const OpzioniCaricamento& opzioni = {},
                                        Feedback& feedback = silentFeedback());
 
 /// The same from a stream (the table, `dtFile`, the working area and the separator only;
-/// `origine` names the source in errors). The stream is read twice, so it should be seekable;
-/// any other stream is first copied whole.
+/// `origine` names the source in errors; the details are kept in memory). The stream is read
+/// from its start again after its first lines, so it should be seekable; any other stream is
+/// first copied whole.
 EsitoCaricamento CaricaTraiettorieSSAM(Dataset& dataset, NumberFormat& formato, std::istream& in,
                                        const std::string& origine, const OpzioniCaricamento& opzioni = {},
                                        Feedback& feedback = silentFeedback());
