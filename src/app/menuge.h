@@ -78,6 +78,9 @@ public:
     /// sizes, interval warning, errors in a message box. Runs on a worker thread unless
     /// `impostaCaricamentoAsincrono(false)`; `traiettorieCaricate` is emitted at the end either way.
     void caricaTraiettorieCorvina(const QString& percorso);
+    /// The same for an SSAM (comma-separated) trajectory file, which is then offered for conversion
+    /// through the save dialog; `traiettorieCaricate` follows the conversion, or its cancelling.
+    void caricaTraiettorieSsam(const QString& percorso);
     void impostaCaricamentoAsincrono(bool asincrono) { caricamentoAsincrono_ = asincrono; }
     /// True while a load or an analysis runs; the commands that read or replace the dataset are
     /// disabled meanwhile.
@@ -179,9 +182,13 @@ private:
     void impostaOccupato(bool occupato);
     /// Runs a long command's work through `lavoro_`, the dataset commands disabled until `fine`.
     void avviaLavoro(BackgroundTask::Work corpo, BackgroundTask::Completion fine, bool asincrono = true);
-    void concludiCaricamento(const BackgroundTask::Outcome& esito, const core::EsitoCaricamento& caricamento);
+    bool concludiCaricamento(const BackgroundTask::Outcome& esito, const core::EsitoCaricamento& caricamento);
     void caricaRete(const QString& percorso);
-    void caricaTraiettorieSsam(const QString& percorso);
+    void caricaTraiettorie(const QString& percorso, core::FormatoTraiettorie tipo);
+    /// The save dialog for the conversion of a comma-separated dataset named `nome`: the chosen
+    /// path, empty when cancelled.
+    QString sceltaEsportazione(const QString& nome);
+    void esportaTabellaSsam(const QString& percorso);
     void avviaAnalisi(CorpoAnalisi corpo, bool mostraAreeAllaFine);
     void concludiAnalisi(const BackgroundTask::Outcome& esito, bool mostraAreeAllaFine);
     void dimensionaMappe(QSizeF dimensione);

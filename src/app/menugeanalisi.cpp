@@ -95,6 +95,7 @@ void TMenuGEN::avviaAnalisi(CorpoAnalisi corpo, bool mostraAreeAllaFine)
             if (FinestraAree* aree = finestraAree(finestre_, d.membro))
                 aree->impostaImmagini((*immagini)[static_cast<std::size_t>(d.membro)], dimensione, scala);
     };
+    avvisi.esportazione = [this](const QString& nome) { return sceltaEsportazione(nome); };
     avvisi.segnaleCompletamento = [this] {
         if (segnaleCompletamento)
             segnaleCompletamento();

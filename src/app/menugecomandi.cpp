@@ -18,8 +18,9 @@
 #include "app/significatorisultati.h"
 #include "app/windowfeedback.h"
 
-#include "core/io/caricacorvina.h"
 #include "core/io/caricaostacoli.h"
+#include "core/io/caricatraiettorie.h"
+#include "core/io/esportassam.h"
 #include "core/io/listafile.h"
 #include "core/support/error.h"
 
@@ -53,7 +54,7 @@ const TMenuGEN::VoceMenu TMenuGEN::kVociMenu[] = {
     {"Main", "Carica_Ostacoli_MEN", "Open CORVINA network", &TMenuGEN::Carica_Ostacoli_MEN,
      &TMenuGEN::Carica_Ostacoli_MENClick, nullptr, VoceMenu::Comando, false, true, true, false},
     {"Main", "CaricaTraiettorie_SSAM_MEN", "Open SSAM trajectories", &TMenuGEN::CaricaTraiettorie_SSAM_MEN,
-     &TMenuGEN::CaricaTraiettorie_SSAM_MENClick, nullptr, VoceMenu::Comando, false, false, true, false},
+     &TMenuGEN::CaricaTraiettorie_SSAM_MENClick, nullptr, VoceMenu::Comando, false, true, true, false},
 
     {"Options", "NonMostrareLaTabella_CHK", "Do not show individual collisions table",
      &TMenuGEN::NonMostrareLaTabella_CHK, nullptr, nullptr, VoceMenu::Opzione, true, true, false, false},
@@ -228,13 +229,6 @@ void TMenuGEN::caricaRete(const QString& percorso)
     aggiornaMappe();
 }
 
-void TMenuGEN::caricaTraiettorieSsam(const QString&)
-{
-    // There is no SSAM reader yet and the menu item stays disabled; reached all the same, the
-    // command says so instead of doing nothing.
-    messaggio(QStringLiteral("Open SSAM trajectories: not available yet."), QMessageBox::Warning);
-}
-
 // ----- Results -----
 
 void TMenuGEN::Dettaglio_Aree_MENClick()
@@ -266,6 +260,16 @@ void TMenuGEN::VideoGuida_MENClick()
 
 void TMenuGEN::caricaTraiettorieCorvina(const QString& percorso)
 {
+    caricaTraiettorie(percorso, core::FormatoTraiettorie::Corvina);
+}
+
+void TMenuGEN::caricaTraiettorieSsam(const QString& percorso)
+{
+    caricaTraiettorie(percorso, core::FormatoTraiettorie::Ssam);
+}
+
+void TMenuGEN::caricaTraiettorie(const QString& percorso, core::FormatoTraiettorie tipo)
+{
     if (lavoro_->isRunning())
         return;
     // The loader decides about the folder list from the option of individual analysis.
@@ -275,12 +279,12 @@ void TMenuGEN::caricaTraiettorieCorvina(const QString& percorso)
     setWindowTitle(kPrefissoTitoloDataset + QString::fromStdString(core::nomeDelFile(file)));
 
     auto caricamento = std::make_shared<core::EsitoCaricamento>();
-    auto carica = [this, file, caricamento] {
+    auto carica = [this, file, tipo, caricamento] {
         try {
             core::OpzioniCaricamento opzioni;
             opzioni.aggiornaCartella = true;
             *caricamento =
-                core::CaricaTraiettorieCorvina(modello_.dataset, modello_.formato, file, opzioni, *feedback_);
+                core::caricaTraiettorie(modello_.dataset, modello_.formato, tipo, file, opzioni, *feedback_);
         } catch (const core::Error& e) {
             // The message box shows what escapes: a fault of the file as a whole with its fixed text
             // alone, a faulty line with its place.
@@ -292,13 +296,42 @@ void TMenuGEN::caricaTraiettorieCorvina(const QString& percorso)
     feedback_->reset();
     avviaLavoro(
         std::move(carica),
-        [this, caricamento](const BackgroundTask::Outcome& esito) {
-            concludiCaricamento(esito, *caricamento);
+        [this, tipo, caricamento](const BackgroundTask::Outcome& esito) {
+            const bool riuscito = concludiCaricamento(esito, *caricamento);
+            // A comma-separated file loaded on its own is offered for conversion.
+            if (riuscito && tipo == core::FormatoTraiettorie::Ssam)
+                esportaTabellaSsam(sceltaEsportazione(QString::fromStdString(modello_.dataset.NomeDelFile)));
+            else
+                emit traiettorieCaricate(riuscito);
         },
         caricamentoAsincrono_);
 }
 
-void TMenuGEN::concludiCaricamento(const BackgroundTask::Outcome& esito,
+QString TMenuGEN::sceltaEsportazione(const QString& nome)
+{
+    DialogoSalva.imposta(QStringLiteral("*.txt"), QStringLiteral("file di testo|*.txt"));
+    DialogoSalva.nomeProposto = nome;
+    return sceltaFile(DialogoSalva);
+}
+
+void TMenuGEN::esportaTabellaSsam(const QString& percorso)
+{
+    if (percorso.isEmpty()) {
+        emit traiettorieCaricate(true);
+        return;
+    }
+    const std::filesystem::path file = percorsoNativo(percorso);
+    avviaLavoro([this, file] { core::EsportaTabellaSsam(modello_.dataset.traiettorie, file); },
+                [this](const BackgroundTask::Outcome& esito) {
+                    if (!esito.succeeded)
+                        mostraErrore(esito.error);
+                    // The table is loaded whether or not its conversion could be written.
+                    emit traiettorieCaricate(true);
+                },
+                caricamentoAsincrono_);
+}
+
+bool TMenuGEN::concludiCaricamento(const BackgroundTask::Outcome& esito,
                                    const core::EsitoCaricamento& caricamento)
 {
     setWindowTitle(kPrefissoTitoloDataset + QString::fromStdString(modello_.dataset.NomeDelFile));
@@ -323,5 +356,5 @@ void TMenuGEN::concludiCaricamento(const BackgroundTask::Outcome& esito,
             mostraErrore(QString::fromStdString(e.what()));
         }
     }
-    emit traiettorieCaricate(riuscito);
+    return riuscito;
 }

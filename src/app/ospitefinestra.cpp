@@ -1,7 +1,14 @@
 #include "app/ospitefinestra.h"
 
+#include <chrono>
+#include <future>
+#include <memory>
+
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
+
+#include "app/percorsi.h"
 
 #include "core/support/error.h"
 
@@ -87,4 +94,27 @@ void OspiteFinestra::risultatiSalvati(const core::Modello& modello, const std::f
 void OspiteFinestra::segnaleCompletamento()
 {
     inoltra(avvisi_.segnaleCompletamento);
+}
+
+std::filesystem::path OspiteFinestra::destinazioneEsportazione(const core::Modello& modello)
+{
+    controllaInterruzione();
+    if (!avvisi_.esportazione || !contesto_)
+        return {};
+    const QString nome = QString::fromStdString(modello.dataset.NomeDelFile);
+    QString scelta;
+    if (QThread::currentThread() == contesto_->thread()) {
+        scelta = avvisi_.esportazione(nome);
+    } else {
+        auto risposta = std::make_shared<std::promise<QString>>();
+        std::future<QString> attesa = risposta->get_future();
+        QMetaObject::invokeMethod(
+            contesto_, [f = avvisi_.esportazione, nome, risposta] { risposta->set_value(f(nome)); },
+            Qt::QueuedConnection);
+        // The run waits for the user, but not for a window that is closing and waits for the run.
+        while (attesa.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            controllaInterruzione();
+        scelta = attesa.get();
+    }
+    return scelta.isEmpty() ? std::filesystem::path() : percorsoNativo(scelta);
 }

@@ -38,6 +38,9 @@ public:
         /// `dimensione` (pixels, unrounded), the legends at drawing scale `scala`.
         std::function<void(std::shared_ptr<const ImmaginiAree> immagini, QSizeF dimensione, double scala)>
             areeDisegnate;
+        /// Asks where to write the conversion of the comma-separated dataset `nome` (the run waits
+        /// for the answer): the chosen path, empty to write nothing.
+        std::function<QString(const QString& nome)> esportazione;
     };
 
     OspiteFinestra(QObject* contesto, render::MappeCollisioni& mappe, Avvisi avvisi);
@@ -55,6 +58,7 @@ public:
     void risultatiSalvati(const core::Modello& modello, const std::filesystem::path& cartella,
                           const std::string& suffisso) override;
     void segnaleCompletamento() override;
+    std::filesystem::path destinazioneEsportazione(const core::Modello& modello) override;
 
 private:
     void controllaInterruzione() const;

@@ -6,6 +6,8 @@
 #include "core/analysis/esecuzioni.h"
 #include "core/analysis/scalalegenda.h"
 #include "core/io/caricaostacoli.h"
+#include "core/io/caricassam.h"
+#include "core/io/esportassam.h"
 #include "core/io/listafile.h"
 #include "core/support/error.h"
 #include "core/support/stopwatch.h"
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <unistd.h>
 
@@ -182,8 +185,20 @@ struct Opzioni {
     std::string cartellaUscita;
     std::string rete;
     std::string motore = "fast";
+    std::string formato;        ///< "ssam", "corvina" or empty: from the files' extension
+    std::string esportaSsam;    ///< where to write the conversion of a comma-separated file
+    bool usciteChieste = false; ///< an option asks for an analysis output beyond the defaults
     bool tempi = false;
 };
+
+/// The options that ask for the outputs of an analysis: with --export-ssam alone nothing is analysed.
+bool chiedeUscite(const std::string& opzione)
+{
+    static const char* const kUscite[] = {"--table", "--individually", "--out", "--areas", "--frequencies"};
+    const std::string nome = opzione.substr(0, opzione.find('='));
+    return std::find_if(std::begin(kUscite), std::end(kUscite), [&](const char* u) { return nome == u; }) !=
+           std::end(kUscite);
+}
 
 Opzioni leggiArgomenti(const std::vector<std::string>& args)
 {
@@ -199,9 +214,12 @@ Opzioni leggiArgomenti(const std::vector<std::string>& args)
         {"--out", &o.cartellaUscita},
         {"--network", &o.rete},
         {"--engine", &o.motore},
+        {"--format", &o.formato},
+        {"--export-ssam", &o.esportaSsam},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        o.usciteChieste = o.usciteChieste || chiedeUscite(a);
         if (a == "--table") {
             o.impostazioni.NonMostrareLaTabella = false;
         } else if (a == "--areas") {
@@ -232,23 +250,55 @@ Opzioni leggiArgomenti(const std::vector<std::string>& args)
         throw UsageError("--round-frequencies must be one of 1, 10, 100, 1000, 10000");
     if (o.motore != "fast" && o.motore != "reference")
         throw UsageError("--engine must be fast or reference");
+    if (!o.formato.empty() && o.formato != "ssam" && o.formato != "corvina")
+        throw UsageError("--format must be ssam or corvina");
     return o;
 }
 
-/// Expands folders into their "*.txt" files, sorted by name.
-std::vector<fs::path> fileDaAnalizzare(const std::vector<std::string>& percorsi)
+bool estensioneCsv(const fs::path& p)
+{
+    std::string e = p.extension().string();
+    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return std::tolower(c); });
+    return e == ".csv";
+}
+
+/// The format of the run: --format, else comma-separated when the files named are ".csv" files.
+core::FormatoTraiettorie formatoDellaCorsa(const Opzioni& o)
+{
+    if (!o.formato.empty())
+        return o.formato == "ssam" ? core::FormatoTraiettorie::Ssam : core::FormatoTraiettorie::Corvina;
+    std::optional<bool> csv;
+    for (const auto& p : o.percorsi) {
+        if (fs::is_directory(p))
+            continue;
+        if (csv && *csv != estensioneCsv(p))
+            throw UsageError("the files are of two formats (.csv and others): choose one with --format");
+        csv = estensioneCsv(p);
+    }
+    return csv.value_or(false) ? core::FormatoTraiettorie::Ssam : core::FormatoTraiettorie::Corvina;
+}
+
+/// Expands folders into their files of the run's format ("*.txt" or "*.csv"), sorted by name.
+std::vector<fs::path> fileDaAnalizzare(const std::vector<std::string>& percorsi,
+                                       core::FormatoTraiettorie formato)
 {
     std::vector<fs::path> files;
     for (const auto& p : percorsi) {
         const fs::path percorso(p);
         if (fs::is_directory(percorso)) {
-            const auto nomi =
-                core::CaricaListaFile(percorso, core::schemaFile(core::FormatoTraiettorie::Corvina));
+            const auto nomi = core::CaricaListaFile(percorso, core::schemaFile(formato));
             for (const auto& n : nomi)
                 if (fs::is_regular_file(percorso / n))
                     files.push_back(percorso / n);
-            if (nomi.empty())
-                throw core::Error(percorso.string(), 0, 0, "the folder holds no .txt trajectory file");
+            if (nomi.empty()) {
+                std::string testo = std::string("the folder holds no ") + (core::schemaFile(formato) + 1) +
+                                    " trajectory file";
+                if (formato == core::FormatoTraiettorie::Corvina &&
+                    !core::CaricaListaFile(percorso, core::schemaFile(core::FormatoTraiettorie::Ssam))
+                         .empty())
+                    testo += " (--format ssam reads its .csv files)";
+                throw core::Error(percorso.string(), 0, 0, testo);
+            }
         } else if (fs::is_regular_file(percorso)) {
             files.push_back(percorso);
         } else {
@@ -258,12 +308,25 @@ std::vector<fs::path> fileDaAnalizzare(const std::vector<std::string>& percorsi)
     return files;
 }
 
+/// Loads the comma-separated file `file` alone (its own frame) and writes its conversion to `destinazione`.
+void esporta(core::Modello& modello, const fs::path& file, const fs::path& destinazione,
+             core::Feedback& feedback)
+{
+    core::CaricaTraiettorieSSAM(modello.dataset, modello.formato, file, {}, feedback);
+    core::EsportaTabellaSsam(modello.dataset.traiettorie, destinazione);
+    // The analysis that may follow starts from no dataset, as it would without the conversion.
+    const core::FormatoTraiettorie tipo = modello.dataset.TipoFileinput;
+    modello.dataset = core::Dataset{};
+    modello.dataset.TipoFileinput = tipo;
+}
+
 } // namespace
 
 std::string usage()
 {
     return "usage: sonnambulo-batch [options] PATH...\n"
-           "PATH: a trajectory text file, or a folder (its *.txt files, sorted by name).\n"
+           "PATH: a trajectory text file, a comma-separated trajectory file (.csv), or a folder (its *.txt\n"
+           "files, or its *.csv files with --format ssam, sorted by name).\n"
            "Analyses the datasets like \"Multiple dataset analysis\": combined by default.\n"
            "  --distraction-time S   maximum distraction time [s] (default 3)\n"
            "  --scale PX             graphic drawing scale, pixels per metre (default 2)\n"
@@ -280,6 +343,11 @@ std::string usage()
            "  --out DIR              write under DIR instead of beside the inputs\n"
            "  --engine E             scan engine: fast (default) or reference; the results are the same\n"
            "  --timings              print the wall time of loading, analysis and writing on stderr\n"
+           "  --format F             ssam or corvina: the format of every file (default: .csv files are "
+           "ssam)\n"
+           "  --export-ssam FILE     write the conversion of one .csv file as a trajectory text file;\n"
+           "                         it is analysed too only with --table, --out, --individually, --areas\n"
+           "                         or --frequencies\n"
            "Numbers are typed with a decimal comma (e.g. 2,5), as in the application.\n"
            "Subcommands (see sonnambulo-batch SUBCOMMAND --help):\n"
            "  frequencies TABLE ... classify an occurrence table and draw its pyramid and chart\n"
@@ -303,8 +371,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 0;
     }
     Opzioni opzioni;
+    core::FormatoTraiettorie formato = core::FormatoTraiettorie::Corvina;
     try {
         opzioni = leggiArgomenti(args);
+        formato = formatoDellaCorsa(opzioni);
+        if (!opzioni.esportaSsam.empty() &&
+            (opzioni.percorsi.size() != 1 || fs::is_directory(opzioni.percorsi.front()) ||
+             formato != core::FormatoTraiettorie::Ssam))
+            throw UsageError("--export-ssam converts one comma-separated (.csv or --format ssam) file");
     } catch (const UsageError& e) {
         err << "sonnambulo-batch: " << e.what() << "\n" << usage();
         return 2;
@@ -315,20 +389,25 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     TerminalFeedback feedback(err);
     try {
         core::suffissoUscita(opzioni.impostazioni); // refuse unsafe names before any work
-        const std::vector<fs::path> files = fileDaAnalizzare(opzioni.percorsi);
+        const std::vector<fs::path> files = fileDaAnalizzare(opzioni.percorsi, formato);
         const core::Stopwatch orologioComando;
         core::Modello modello;
         modello.legenda = core::scalaPredefinita();
         modello.impostazioni = opzioni.impostazioni;
         modello.parametri.motore =
             opzioni.motore == "reference" ? core::Motore::Riferimento : core::Motore::Veloce;
-        modello.dataset.TipoFileinput = core::FormatoTraiettorie::Corvina;
+        modello.dataset.TipoFileinput = formato;
         // Numbers typed on the command line follow the files' decimal comma.
         modello.formato.setDecimalSeparator(',');
         for (const auto* testo : {&opzioni.impostazioni.TempoDistrazione, &opzioni.impostazioni.scala,
                                   &opzioni.impostazioni.LatoArea, &opzioni.impostazioni.LimiteEnergiaMinima,
                                   &opzioni.impostazioni.Angolo})
             modello.formato.toDouble(*testo); // a setting that does not convert stops before any work
+        if (!opzioni.esportaSsam.empty()) {
+            esporta(modello, files.front(), opzioni.esportaSsam, feedback);
+            if (!opzioni.usciteChieste)
+                return 0;
+        }
         const core::Stopwatch orologioRete;
         if (!opzioni.rete.empty())
             core::CaricaOstacoli(modello.rete, modello.formato, opzioni.rete);

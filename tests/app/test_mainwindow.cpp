@@ -209,13 +209,14 @@ void TestMainWindow::menus()
         }
     }
     // The commands that work from the start, and those whose windows are not there yet.
-    for (const char* nome : {"CaricaTraiettorie_CORVINA_MEN", "Carica_Ostacoli_MEN", "CambiaScalaLegenda_MEN",
-                             "Analisi_singola_MEN", "Analisi_multipla_MEN", "Animazione_MEN",
-                             "SalvaRisultati_MEN", "SalvaImmagini_MEN", "SalvaTabellaCollisioniSingole_MEN",
-                             "Informazioni_MEN", "SignificatoRisultati_MEN", "VideoGuida_MEN",
-                             "Frequenze_MEN", "Mostra_Aree_Energia_Totale_MEN", "Mostra_Aree_Feriti_MEN"})
+    for (const char* nome :
+         {"CaricaTraiettorie_CORVINA_MEN", "Carica_Ostacoli_MEN", "CaricaTraiettorie_SSAM_MEN",
+          "CambiaScalaLegenda_MEN", "Analisi_singola_MEN", "Analisi_multipla_MEN", "Animazione_MEN",
+          "SalvaRisultati_MEN", "SalvaImmagini_MEN", "SalvaTabellaCollisioniSingole_MEN", "Informazioni_MEN",
+          "SignificatoRisultati_MEN", "VideoGuida_MEN", "Frequenze_MEN", "Mostra_Aree_Energia_Totale_MEN",
+          "Mostra_Aree_Feriti_MEN"})
         QVERIFY2(b.trova<QAction>(QString::fromUtf8(nome))->isEnabled(), nome);
-    for (const char* nome : {"CaricaTraiettorie_SSAM_MEN", "Dettaglio_Aree_MEN"})
+    for (const char* nome : {"Dettaglio_Aree_MEN"})
         QVERIFY2(!b.trova<QAction>(QString::fromUtf8(nome))->isEnabled(), nome);
 }
 

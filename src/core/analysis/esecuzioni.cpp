@@ -5,12 +5,14 @@
 #include "core/analysis/occorrenze.h"
 #include "core/analysis/tabella.h"
 #include "core/io/caricatraiettorie.h"
+#include "core/io/esportassam.h"
 #include "core/support/error.h"
 #include "core/support/stopwatch.h"
 #include "core/text/textfile.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 namespace core {
@@ -58,12 +60,24 @@ OpzioniCaricamento opzioniCaricamento(const Modello& m)
     return o;
 }
 
-EsitoCaricamento carica(Modello& m, const fs::path& file, Feedback& feedback)
+EsitoCaricamento carica(Modello& m, const fs::path& file, Feedback& feedback,
+                        const std::optional<Cornice>& cornice = std::nullopt)
 {
     return nominandoFile(file, [&] {
-        return caricaTraiettorie(m.dataset, m.formato, m.dataset.TipoFileinput, file, opzioniCaricamento(m),
-                                 feedback);
+        OpzioniCaricamento opzioni = opzioniCaricamento(m);
+        opzioni.cornice = cornice;
+        return caricaTraiettorie(m.dataset, m.formato, m.dataset.TipoFileinput, file, opzioni, feedback);
     });
+}
+
+/// A comma-separated dataset loaded outside a combined run is offered for conversion.
+void offriEsportazione(const Modello& m, OspiteEsecuzione& ospite)
+{
+    if (m.dataset.TipoFileinput != FormatoTraiettorie::Ssam)
+        return;
+    const fs::path destinazione = ospite.destinazioneEsportazione(m);
+    if (!destinazione.empty())
+        EsportaTabellaSsam(m.dataset.traiettorie, destinazione);
 }
 
 void eseguiDataset(Modello& m, const fs::path& file, int indice, OspiteEsecuzione& ospite, Feedback& feedback)
@@ -198,6 +212,8 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
                 m.dataset.Lista_File = nomi; // the loader lists the file's folder; the run keeps its own list
             }
             ospite.datasetCaricato(m, esito);
+            if (!inFlusso)
+                offriEsportazione(m, ospite);
             ospite.preparaMappe(m);
             if (!inFlusso)
                 cronometra(ospite, "analysis", [&] { eseguiDataset(m, files[i], indice, ospite, feedback); });
@@ -218,6 +234,11 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
     m.AnalisiMultipla = true;
     ospite.preparaMappe(m);
     const fs::path cartella = F / "Tabelle";
+    // Files whose loader moves their positions share one frame, so that the maps add up.
+    const Stopwatch orologioCornice;
+    const std::optional<Cornice> cornice = corniceComune(m.dataset.TipoFileinput, files, feedback);
+    if (cornice)
+        ospite.fase("load", orologioCornice.seconds());
     for (std::size_t i = 0; i < files.size(); ++i) {
         EsitoCaricamento esito;
         const int indice = static_cast<int>(i);
@@ -225,7 +246,7 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
         const bool inFlusso =
             eseguiInFlusso(m, files[i], indice, nomi, cartella, suffisso, ospite, feedback, esito, tabella);
         if (!inFlusso)
-            cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback); });
+            cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback, cornice); });
         ospite.datasetCaricato(m, esito);
         if (!inFlusso)
             cronometra(ospite, "analysis", [&] { eseguiDataset(m, files[i], indice, ospite, feedback); });

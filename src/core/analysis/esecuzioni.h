@@ -30,6 +30,13 @@ public:
     {
         (void)modello, (void)cartella, (void)suffisso;
     }
+    /// Where to write the converted table of a comma-separated dataset just loaded by a run that
+    /// analyses the files individually (offered once per file); empty writes nothing.
+    virtual std::filesystem::path destinazioneEsportazione(const Modello& modello)
+    {
+        (void)modello;
+        return {};
+    }
     /// The three tones that mark the end of a stage.
     virtual void segnaleCompletamento() {}
     /// Wall time (s) of one stage of a dataset command: "load", "analysis" or "write"; "areas"

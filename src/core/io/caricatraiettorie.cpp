@@ -1,6 +1,7 @@
 #include "core/io/caricatraiettorie.h"
 
 #include "core/io/caricacorvina.h"
+#include "core/io/caricassam.h"
 #include "core/io/flussocorvina.h"
 #include "core/support/error.h"
 
@@ -14,10 +15,17 @@ EsitoCaricamento caricaTraiettorie(Dataset& dataset, NumberFormat& formato, Form
     case FormatoTraiettorie::Corvina:
         return CaricaTraiettorieCorvina(dataset, formato, percorso, opzioni, feedback);
     case FormatoTraiettorie::Ssam:
-        break;
+        return CaricaTraiettorieSSAM(dataset, formato, percorso, opzioni, feedback);
     }
-    throw Error(percorso.string(), 0, 0,
-                "only trajectory text files can be analysed in a multiple run for now.");
+    throw Error(percorso.string(), 0, 0, "unknown trajectory format");
+}
+
+std::optional<Cornice> corniceComune(FormatoTraiettorie tipo, const std::vector<std::filesystem::path>& files,
+                                     Feedback& feedback)
+{
+    if (tipo == FormatoTraiettorie::Ssam && !files.empty())
+        return corniceSsam(files, feedback);
+    return std::nullopt;
 }
 
 std::unique_ptr<FlussoTraiettorie> apriFlusso(Dataset& dataset, NumberFormat& formato,

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace core {
 
@@ -16,6 +18,12 @@ namespace core {
 EsitoCaricamento caricaTraiettorie(Dataset& dataset, NumberFormat& formato, FormatoTraiettorie tipo,
                                    const std::filesystem::path& percorso, const OpzioniCaricamento& opzioni,
                                    Feedback& feedback = silentFeedback());
+
+/// The one frame of a combined run over `files` for a format whose loader moves the positions
+/// into a frame of its own (see `Cornice`); none for a format that keeps the file's positions.
+/// Reads the files quickly; throws core::Error as the loader does.
+std::optional<Cornice> corniceComune(FormatoTraiettorie tipo, const std::vector<std::filesystem::path>& files,
+                                     Feedback& feedback = silentFeedback());
 
 /// Opens `percorso` to be read while it is analysed. Null when its format cannot be read that
 /// way, or when this file's times cannot be laid out beforehand: it is then loaded whole.

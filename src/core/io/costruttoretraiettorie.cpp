@@ -46,20 +46,44 @@ Veicolo& CostruttoreTraiettorie::aggiungi(std::string_view chiave, const Veicolo
     v = nuovo;
     v.chiave = numero;
     v.VeicoloDisegno_Angolo = correggiAngolo(v.VeicoloDisegno_Angolo);
+    estendiArea(v);
+    if (v.VeicoloDisegno_Spigolo_Min.Y < minimoY_)
+        minimoY_ = v.VeicoloDisegno_Spigolo_Min.Y;
+    if (v.Peso == 0.0)
+        v.Peso = massaDaIngombro(v.VeicoloDisegno_Lunghezza, v.VeicoloDisegno_Larghezza);
+    if (!conVeicoli_.empty())
+        conVeicoli_.back() = true;
+    return v;
+}
+
+void CostruttoreTraiettorie::estendiArea(Veicolo& v)
+{
     aggiornaEstremi(v);
     if (dataset_.AreaLavoroX < v.VeicoloDisegno_Spigolo_Max.X)
         dataset_.AreaLavoroX = v.VeicoloDisegno_Spigolo_Max.X;
     if (dataset_.AreaLavoroY < v.VeicoloDisegno_Spigolo_Max.Y)
         dataset_.AreaLavoroY = v.VeicoloDisegno_Spigolo_Max.Y;
-    if (v.Peso == 0.0)
-        v.Peso = massaDaIngombro(v.VeicoloDisegno_Lunghezza, v.VeicoloDisegno_Larghezza);
-    return v;
+}
+
+void CostruttoreTraiettorie::spostaVerticale(float da, double a)
+{
+    dataset_.AreaLavoroX = 0.0;
+    dataset_.AreaLavoroY = 0.0;
+    minimoY_ = 1e9f;
+    perOgniOsservazione([&](Veicolo& v) {
+        for (TPointF& p : v.VeicoloDisegno_Vettore_Spigoli)
+            p.Y = static_cast<float>(static_cast<double>(p.Y) - static_cast<double>(da) + a);
+        estendiArea(v);
+        if (v.VeicoloDisegno_Spigolo_Min.Y < minimoY_)
+            minimoY_ = v.VeicoloDisegno_Spigolo_Min.Y;
+    });
 }
 
 void CostruttoreTraiettorie::apriIstante()
 {
     Traiettorie& tab = dataset_.traiettorie;
     tab.nuovoIstante(dt_);
+    conVeicoli_.push_back(false);
     if (tab.size() >= 2)
         istanteCompleto(tab.size() - 2); // an empty one got its placeholder just now
 }

@@ -4,6 +4,7 @@
 #include "core/text/numberformat.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +18,24 @@ struct EsitoCaricamento {
     std::string avvisoIntervallo;
 };
 
+/// The frame into which a loader that moves a file's positions (the comma-separated trajectory
+/// files, whose Y grows upward) brings them: X + `OffsetX`; Y turned downward as 1 000 000 - (Y +
+/// `OffsetY`), then moved so that a corner Y of `MinCY` lands at 20 m. A file alone takes it from
+/// its own minima; the files of one combined run share one, so that the same road lies at the
+/// same place on the maps whichever file it comes from.
+struct Cornice {
+    float OffsetX = 0.0f; ///< m
+    float OffsetY = 0.0f; ///< m
+    float MinCY = 0.0f;   ///< smallest corner Y, m, after the turn
+};
+
 /// What the caller of a trajectory load decides.
 struct OpzioniCaricamento {
     /// The load sets `CartellaDelFile` and `Lista_File` from the file's folder (not during a
     /// combined multiple run, which keeps its own list).
     bool aggiornaCartella = true;
+    /// The frame of the run, for the formats that move positions; none: the file's own.
+    std::optional<Cornice> cornice;
 };
 
 /// A layout that needs more instants than this comes from times that make no sense (a tiny
@@ -106,6 +120,22 @@ public:
     void attendi(const std::vector<double>* tempi) { tempiAttesi_ = tempi; }
     /// Number of instants so far.
     std::size_t istanti() const { return dataset_.traiettorie.size(); }
+    /// The smallest corner Y of the observations added so far (1e9 when none), m.
+    float minimoY() const { return minimoY_; }
+    /// Calls `f(Veicolo&)` on every observation added so far, in table order (placeholders are
+    /// not visited). What it changes in the corners counts once `spostaVerticale` has run.
+    template <class F> void perOgniOsservazione(F&& f)
+    {
+        Traiettorie& tab = dataset_.traiettorie;
+        for (std::size_t k = 0; k < tab.size(); ++k)
+            if (conVeicoli_[k])
+                for (Veicolo& v : tab.istante(k))
+                    f(v);
+    }
+    /// Moves every observation added so far vertically, each corner Y becoming Y - `da` + `a` in
+    /// single precision, then computes their extremes and the working area again. Placeholders
+    /// stay where they are.
+    void spostaVerticale(float da, double a);
     /// Gives the last instant its placeholder when it has none (after a failure, so that what
     /// was built can be read).
     void interrompi();
@@ -115,6 +145,7 @@ public:
 
 private:
     void apriIstante();
+    void estendiArea(Veicolo& v);
     void istanteCompleto(std::size_t k);
     void controllaIstanti(double daAggiungere, long riga, long colonna) const;
 
@@ -125,6 +156,8 @@ private:
     Disposizione disposizione_;
     const std::vector<double>* tempiAttesi_ = nullptr;
     double tempoPrecedente_ = 0.0;
+    float minimoY_ = 1e9f;
+    std::vector<bool> conVeicoli_; // per instant: an observation was added to it
     EsitoCaricamento esito_;
 };
 

@@ -16,8 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 /// Reads the details of an observation again from its line of the loaded file, with the
-/// conversions of the load. The file is opened for each request and never kept open, so a
-/// loaded table never locks it; a file that changed is refused rather than misread.
+/// conversions of the load.
 class SorgenteCorvina final : public SorgenteDettagli {
 public:
     SorgenteCorvina(FileCaricato file, const NumberFormat& formato, std::vector<int> perIndice)
@@ -59,48 +58,8 @@ public:
     }
 
 private:
-    [[noreturn]] void cambiato() const
-    {
-        throw Error(file_.percorso.string(), 0, 0,
-                    "the file has changed since it was loaded, and the vehicle details are read from it on "
-                    "request: load it again");
-    }
-
-    /// The line that starts at byte `posizione`, once the file is known to be the one loaded.
-    std::string rigaA(std::uint64_t posizione) const
-    {
-        std::error_code ec;
-        const bool esiste = fs::exists(file_.percorso, ec);
-        if (!ec && !esiste)
-            throw Error(file_.percorso.string(), 0, 0,
-                        "the file is no longer there, and the vehicle details are read from it on request: "
-                        "load it again");
-        const std::uintmax_t dimensione = fs::file_size(file_.percorso, ec);
-        const fs::file_time_type modifica =
-            ec ? fs::file_time_type{} : fs::last_write_time(file_.percorso, ec);
-        if (ec)
-            throw Error(file_.percorso.string(), 0, 0, "cannot read the file again (" + ec.message() + ")");
-        if (dimensione != file_.dimensione || modifica != file_.modifica || posizione >= dimensione)
-            cambiato();
-        std::ifstream in(file_.percorso, std::ios::binary);
-        if (!in)
-            throw Error(file_.percorso.string(), 0, 0,
-                        std::string("cannot open the file again (") + std::strerror(errno) + ")");
-        in.seekg(static_cast<std::streamoff>(posizione));
-        std::string riga;
-        char buf[512];
-        for (;;) {
-            in.read(buf, sizeof buf);
-            const auto n = static_cast<std::size_t>(in.gcount());
-            std::size_t fine = 0;
-            while (fine < n && buf[fine] != '\r' && buf[fine] != '\n')
-                ++fine;
-            riga.append(buf, fine);
-            if (fine < n || n < sizeof buf)
-                break;
-        }
-        return riga;
-    }
+    [[noreturn]] void cambiato() const { fileCambiato(file_); }
+    std::string rigaA(std::uint64_t posizione) const { return rigaDelFile(file_, posizione); }
 
     FileCaricato file_;
     NumberFormat formato_;
@@ -108,6 +67,47 @@ private:
 };
 
 } // namespace
+
+void fileCambiato(const FileCaricato& file)
+{
+    throw Error(file.percorso.string(), 0, 0,
+                "the file has changed since it was loaded, and the vehicle details are read from it on "
+                "request: load it again");
+}
+
+std::string rigaDelFile(const FileCaricato& file, std::uint64_t posizione)
+{
+    std::error_code ec;
+    const bool esiste = fs::exists(file.percorso, ec);
+    if (!ec && !esiste)
+        throw Error(file.percorso.string(), 0, 0,
+                    "the file is no longer there, and the vehicle details are read from it on request: "
+                    "load it again");
+    const std::uintmax_t dimensione = fs::file_size(file.percorso, ec);
+    const fs::file_time_type modifica = ec ? fs::file_time_type{} : fs::last_write_time(file.percorso, ec);
+    if (ec)
+        throw Error(file.percorso.string(), 0, 0, "cannot read the file again (" + ec.message() + ")");
+    if (dimensione != file.dimensione || modifica != file.modifica || posizione >= dimensione)
+        fileCambiato(file);
+    std::ifstream in(file.percorso, std::ios::binary);
+    if (!in)
+        throw Error(file.percorso.string(), 0, 0,
+                    std::string("cannot open the file again (") + std::strerror(errno) + ")");
+    in.seekg(static_cast<std::streamoff>(posizione));
+    std::string riga;
+    char buf[512];
+    for (;;) {
+        in.read(buf, sizeof buf);
+        const auto n = static_cast<std::size_t>(in.gcount());
+        std::size_t fine = 0;
+        while (fine < n && buf[fine] != '\r' && buf[fine] != '\n')
+            ++fine;
+        riga.append(buf, fine);
+        if (fine < n || n < sizeof buf)
+            break;
+    }
+    return riga;
+}
 
 bool fileRileggibile(const fs::path& percorso, FileCaricato& file)
 {

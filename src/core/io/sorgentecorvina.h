@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace core::detail {
@@ -20,6 +21,14 @@ struct FileCaricato {
 /// Which file `percorso` is, in which state: false when it is not a regular file that can be
 /// read again later for the details of its vehicles.
 bool fileRileggibile(const std::filesystem::path& percorso, FileCaricato& file);
+
+/// The line of the loaded file that starts at byte `posizione`, once the file is known to be the
+/// one loaded. The file is opened for each request and never kept open, so a loaded table never
+/// locks it. Throws core::Error when the file is gone or has changed (a changed file is refused
+/// rather than misread).
+std::string rigaDelFile(const FileCaricato& file, std::uint64_t posizione);
+/// Throws the error of a loaded file whose lines no longer hold what was loaded.
+[[noreturn]] void fileCambiato(const FileCaricato& file);
 
 /// The details of the observations of a trajectory text file, read again from its lines with
 /// the conversions of the load; `perIndice` maps each cell of a line to its column (see

@@ -82,46 +82,74 @@ void roundExact(double magnitude, int decimals, std::string& intPart, std::strin
 
 std::string NumberFormat::general(double value) const
 {
+    std::string out;
+    appendGeneral(out, value);
+    return out;
+}
+
+void NumberFormat::appendGeneral(std::string& out, double value) const
+{
     if (value == 0.0 || std::isnan(value) || std::isinf(value)) {
         if (std::isnan(value))
-            return "NAN";
-        if (std::isinf(value))
-            return value > 0 ? "INF" : "-INF";
-        return "0";
+            out += "NAN";
+        else if (std::isinf(value))
+            out += value > 0 ? "INF" : "-INF";
+        else
+            out += '0';
+        return;
     }
     char buf[64];
     // 15 significant digits, correctly rounded: [-]d.dddddddddddddde[+-]xx
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-    std::string s(buf, res.ptr);
-    const bool negative = s[0] == '-';
-    if (negative)
-        s.erase(0, 1);
-    const auto epos = s.find('e');
-    const int exponent = std::atoi(s.c_str() + epos + 1);
-    std::string digits = s.substr(0, 1) + s.substr(2, epos - 2); // 15 digits
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+    const char* const end =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr;
+    const char* p = buf;
+    if (*p == '-') {
+        out += '-';
+        ++p;
+    }
+    // Built in place: this runs for every number of a large table.
+    char digits[15];
+    std::size_t n = 0;
+    digits[n++] = p[0];
+    const char* q = p + 2;
+    for (; *q != 'e' && n < sizeof digits; ++q)
+        digits[n++] = *q;
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+    ++q; // past the 'e'
+    const bool negativeExponent = *q == '-';
+    int exponent = 0;
+    for (++q; q < end; ++q)
+        exponent = exponent * 10 + (*q - '0');
+    if (negativeExponent)
+        exponent = -exponent;
 
-    std::string out;
     if (exponent >= -5 && exponent < 15) {
         if (exponent >= 0) {
             const std::size_t intLen = static_cast<std::size_t>(exponent) + 1;
-            if (digits.size() <= intLen) {
-                out = digits + std::string(intLen - digits.size(), '0');
+            if (n <= intLen) {
+                out.append(digits, n);
+                out.append(intLen - n, '0');
             } else {
-                out = digits.substr(0, intLen) + decimalSeparator + digits.substr(intLen);
+                out.append(digits, intLen);
+                out += decimalSeparator;
+                out.append(digits + intLen, n - intLen);
             }
         } else {
-            out = std::string("0") + decimalSeparator +
-                  std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+            out += '0';
+            out += decimalSeparator;
+            out.append(static_cast<std::size_t>(-exponent - 1), '0');
+            out.append(digits, n);
         }
     } else {
-        out = digits.substr(0, 1);
-        if (digits.size() > 1)
-            out += decimalSeparator + digits.substr(1);
-        out += 'E' + std::to_string(exponent);
+        out += digits[0];
+        if (n > 1) {
+            out += decimalSeparator;
+            out.append(digits + 1, n - 1);
+        }
+        out += 'E';
+        out += std::to_string(exponent);
     }
-    return negative ? "-" + out : out;
 }
 
 std::string NumberFormat::pattern(double value, std::string_view pat) const

@@ -23,6 +23,8 @@ public:
     /// Shortest text of at most 15 significant digits, no grouping; exponent form
     /// ("9,5E-6", "1E15") only below 1e-5 or from 1e15 on. 0 gives "0".
     std::string general(double value) const;
+    /// The same text appended to `out`, without building texts of its own (for large tables).
+    void appendGeneral(std::string& out, double value) const;
 
     /// Pattern formatting: "0", "0.0", "0.00", "0.000", "0.0000", ",0", ",0.0".
     /// Ties round half away from zero on the exact binary value; never "-0".
