@@ -1,13 +1,24 @@
 # Shared by scripts/run and scripts/test: install what is missing, configure, build.
 set -euo pipefail
 
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD_DIR="${SONNAMBULO_BUILD_DIR:-$ROOT/build}"
+# Paths are absolute whatever the working folder (and through a symbolic link to a script); a relative
+# SONNAMBULO_BUILD_DIR is taken from the folder the command was started in.
+ROOT="$(cd -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/.." >/dev/null && pwd)"
+BUILD_DIR="$(realpath -m -- "${SONNAMBULO_BUILD_DIR:-$ROOT/build}")"
+JOBS="${SONNAMBULO_JOBS:-$(nproc)}"
 
+# Every package is named: they are installed without recommends, and CMake's Qt packages need some
+# that are only recommended (Qt6Charts needs Qt6OpenGL's CMake files, Qt6Gui looks for XKB).
 PACKAGES=(
+    # compiler, build tools
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-charts-dev libgl-dev
+    # Qt: Gui, Widgets, Test, Charts and what their CMake packages look for
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
+    # the platform plugins that start the application on a display (xcb, wayland) and off screen
+    qt6-qpa-plugins qt6-wayland
+    # tests, benchmarks, the fast engine's threads
     libgtest-dev libgmock-dev libbenchmark-dev libtbb-dev
+    # text in the pictures, a virtual display, the compressed samples of the benchmarks
     fonts-liberation fontconfig xvfb xauth xz-utils
 )
 
@@ -32,5 +43,5 @@ configure_and_build() {
     if [ ! -f "$BUILD_DIR/build.ninja" ]; then
         cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >&2
     fi
-    cmake --build "$BUILD_DIR" --parallel "$(nproc)" >&2
+    cmake --build "$BUILD_DIR" --parallel "$JOBS" >&2
 }
