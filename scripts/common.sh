@@ -22,9 +22,11 @@ PACKAGES=(
     fonts-liberation fontconfig xvfb xauth xz-utils
 )
 
+# Installs those of the given packages (by default PACKAGES) that are missing.
 install_missing_packages() {
+    [ "$#" -gt 0 ] || set -- "${PACKAGES[@]}"
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
