@@ -1,19 +1,34 @@
 # Shared by scripts/run and scripts/test: install what is missing, configure, build.
 set -euo pipefail
 
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD_DIR="${SONNAMBULO_BUILD_DIR:-$ROOT/build}"
+# Paths are absolute whatever the working folder (and through a symbolic link to a script); a relative
+# SONNAMBULO_BUILD_DIR is taken from the folder the command was started in.
+ROOT="$(cd -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/.." >/dev/null && pwd)"
+BUILD_DIR="$(realpath -m -- "${SONNAMBULO_BUILD_DIR:-$ROOT/build}")"
+JOBS="${SONNAMBULO_JOBS:-$(nproc)}"
 
+# Every package is named: they are installed without recommends, and CMake's Qt packages need some
+# that are only recommended (Qt6Charts needs Qt6OpenGL's CMake files, Qt6Gui looks for XKB).
 PACKAGES=(
+    # compiler, build tools
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-charts-dev libgl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libtbb-dev zlib1g-dev
+    # Qt: Gui, Widgets, Test, Charts and what their CMake packages look for
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
+    # the platform plugins that start the application on a display (xcb, wayland) and off screen
+    qt6-qpa-plugins qt6-wayland
+    # tests, benchmarks, the fast engine's threads
+    libgtest-dev libgmock-dev libbenchmark-dev libtbb-dev
+    # PNG encoding of the large area maps
+    zlib1g-dev
+    # text in the pictures, a virtual display, the compressed samples of the benchmarks
     fonts-liberation fontconfig xvfb xauth xz-utils
 )
 
+# Installs those of the given packages (by default PACKAGES) that are missing.
 install_missing_packages() {
+    [ "$#" -gt 0 ] || set -- "${PACKAGES[@]}"
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
@@ -32,5 +47,5 @@ configure_and_build() {
     if [ ! -f "$BUILD_DIR/build.ninja" ]; then
         cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >&2
     fi
-    cmake --build "$BUILD_DIR" --parallel "$(nproc)" >&2
+    cmake --build "$BUILD_DIR" --parallel "$JOBS" >&2
 }
