@@ -142,6 +142,8 @@ void TestDettaglioAree::addDragSnapAndAnalyse()
     const QString png = scriviGriglie(dir);
     QVERIFY(!png.isEmpty());
     b.w.scala_TXT->setText(u"2"_s);
+    // A session that has loaded no trajectories: the picture's tables set the decimal comma.
+    b.app.modello().formato.setDecimalSeparator('.');
     b.w.findChild<QAction*>(u"Dettaglio_Aree_MEN"_s)->trigger();
     QVERIFY(b.zone.isVisible());
 
@@ -154,6 +156,7 @@ void TestDettaglioAree::addDragSnapAndAnalyse()
     QCOMPARE(b.dialoghi.value(0).filtro, u"Grid network|*.png"_s);
     QCOMPARE(QDir(b.zone.CartellaGriglie), QDir(dir.filePath(u"Tabelle"_s)));
     QCOMPARE(b.zone.Disegno_IMG->size(), QSize(100, 100));
+    QCOMPARE(b.app.modello().formato.decimalSeparator, ',');
 
     // A new zone: five cells a side, named after the time, at the top of the visible part.
     b.zone.AggiungiZona_IMG->click();

@@ -374,6 +374,11 @@ void TDettaglioAree::ImpostaAnalisiPrecedente_IMGClick()
     }
     CartellaGriglie = QFileInfo(percorso).absolutePath();
     Disegno_IMG->impostaImmagine(immagine);
+    // The grid tables beside the picture were saved after a trajectory load, with the decimal comma;
+    // a session that has loaded nothing yet reads them, and the zone files, in the same format. (Written
+    // only when it changes: an analysis running meanwhile already uses the comma.)
+    if (modello_.formato.decimalSeparator != ',')
+        modello_.formato.setDecimalSeparator(',');
 }
 
 void TDettaglioAree::AggiungiZona_IMGClick()
