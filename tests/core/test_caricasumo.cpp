@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -375,6 +376,41 @@ TEST_F(Sumo, ReadWhileAnalysedGivesTheResultsOfAWholeLoad)
             EXPECT_TRUE(ospite.punti == intera.punti);
             EXPECT_EQ(ospite.caricati, intera.caricati);
         }
+    }
+}
+
+/// Distance from `p` to the centre line of a link (the segment between the midpoints of its ends),
+/// less half its width: <= 0 on the link.
+double fuoriDallArco(const core::Arco& a, double x, double y)
+{
+    const auto& s = a.ArcoDisegno_Vettore_Spigoli;
+    const double ax = (static_cast<double>(s[0].X) + s[3].X) / 2,
+                 ay = (static_cast<double>(s[0].Y) + s[3].Y) / 2;
+    const double bx = (static_cast<double>(s[1].X) + s[2].X) / 2,
+                 by = (static_cast<double>(s[1].Y) + s[2].Y) / 2;
+    const double larghezza =
+        std::hypot(static_cast<double>(s[0].X) - s[3].X, static_cast<double>(s[0].Y) - s[3].Y);
+    const double dx = bx - ax, dy = by - ay;
+    const double u = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return std::hypot(x - (ax + u * dx), y - (ay + u * dy)) - larghezza / 2;
+}
+
+TEST_F(Sumo, CollisionsOfTheScenarioLieOnItsLanes)
+{
+    // The simulator's own intersection: every collision point drawn on the maps falls on a lane of
+    // the network (within a metre, a footprint's corner may stand out of its lane at a turn).
+    core::Modello m;
+    m.dataset.TipoFileinput = core::FormatoTraiettorie::Sumo;
+    core::CaricaTipiSumo(m.dataset.sumo, kDati / "incrocio" / "incrocio.rou.xml");
+    core::CaricaReteSumo(m.rete, m.dataset.sumo, kDati / "incrocio" / "incrocio.net.xml");
+    Registro ospite(1000);
+    core::AnalisiMultipla(m, {kDati / "incrocio" / "fcd.xml.gz"}, dir_, ospite, core::silentFeedback());
+    ASSERT_GT(ospite.punti.size(), 10u);
+    for (const auto& [x, y, energia] : ospite.punti) {
+        double minima = 1e9;
+        for (const core::Arco& a : m.rete.Archi)
+            minima = std::min(minima, fuoriDallArco(a, x, y));
+        EXPECT_LE(minima, 1.0) << "collision point " << x << ", " << y;
     }
 }
 
