@@ -66,6 +66,7 @@ struct XmlReader::Parser {
     XML_Parser p = nullptr;
     XmlHandler* handler = nullptr;
     std::exception_ptr fault; // thrown by the handler, carried across the parser's C frames
+    bool stopped = false;     // the reader was told to stop
 
     Parser() : p(XML_ParserCreate(nullptr))
     {
@@ -78,19 +79,21 @@ struct XmlReader::Parser {
 
     static void onStart(void* data, const XML_Char* name, const XML_Char** attributes)
     {
-        auto* self = static_cast<Parser*>(data);
-        try {
-            self->handler->start(name, attributes);
-        } catch (...) {
-            self->fault = std::current_exception();
-            XML_StopParser(self->p, XML_FALSE);
-        }
+        deliver(data, [&](XmlHandler& h) { h.start(name, attributes); });
     }
     static void onEnd(void* data, const XML_Char* name)
     {
+        deliver(data, [&](XmlHandler& h) { h.end(name); });
+    }
+    template <class F> static void deliver(void* data, F&& f)
+    {
         auto* self = static_cast<Parser*>(data);
+        // The parser may still deliver an element after it was stopped: nothing goes to the
+        // handler after a stop, and the first fault is the one to report.
+        if (self->fault || self->stopped)
+            return;
         try {
-            self->handler->end(name);
+            f(*self->handler);
         } catch (...) {
             self->fault = std::current_exception();
             XML_StopParser(self->p, XML_FALSE);
@@ -149,6 +152,7 @@ bool XmlReader::next(XmlHandler& handler)
 void XmlReader::stop()
 {
     stopped_ = true;
+    parser_->stopped = true;
     XML_StopParser(parser_->p, XML_FALSE);
 }
 
