@@ -18,8 +18,10 @@ PACKAGES=(
     qt6-qpa-plugins qt6-wayland
     # tests, benchmarks, the fast engine's threads
     libgtest-dev libgmock-dev libbenchmark-dev libtbb-dev
-    # PNG encoding of the large area maps
+    # PNG encoding of the large area maps, compressed simulator files
     zlib1g-dev
+    # the streaming XML parser of the simulator files
+    libexpat1-dev
     # text in the pictures, a virtual display, the compressed samples of the benchmarks
     fonts-liberation fontconfig xvfb xauth xz-utils
 )

@@ -81,6 +81,13 @@ public:
     /// The same for an SSAM (comma-separated) trajectory file, which is then offered for conversion
     /// through the save dialog; `traiettorieCaricate` follows the conversion, or its cancelling.
     void caricaTraiettorieSsam(const QString& percorso);
+    /// The same for a SUMO floating-car-data file (.xml, .xml.gz), with the vehicle types and the
+    /// network frame of the SUMO files opened so far.
+    void caricaTraiettorieSumo(const QString& percorso);
+    /// Reads a SUMO file for the trajectories: a network (its lanes drawn under the maps, its frame
+    /// for the trajectories), or a route or additional file (its vehicle types, and its polygons of
+    /// the obstacle types as obstacles). A SUMO dataset in memory is read again with them.
+    void caricaFileSumo(const QString& percorso);
     void impostaCaricamentoAsincrono(bool asincrono) { caricamentoAsincrono_ = asincrono; }
     /// True while a load or an analysis runs; the commands that read or replace the dataset are
     /// disabled meanwhile.
@@ -123,6 +130,8 @@ public:
     QAction* CaricaTraiettorie_CORVINA_MEN = nullptr;
     QAction* Carica_Ostacoli_MEN = nullptr;
     QAction* CaricaTraiettorie_SSAM_MEN = nullptr;
+    QAction* CaricaTraiettorie_SUMO_MEN = nullptr;
+    QAction* Carica_Rete_SUMO_MEN = nullptr;
     QAction* NonMostrareLaTabella_CHK = nullptr;
     QAction* AnalizzaFileSingolarmente_CHK = nullptr;
     QAction* AnalisiAree_CHK = nullptr;
@@ -159,6 +168,8 @@ public slots:
     void CaricaTraiettorie_CORVINA_MENClick();
     void Carica_Ostacoli_MENClick();
     void CaricaTraiettorie_SSAM_MENClick();
+    void CaricaTraiettorie_SUMO_MENClick();
+    void Carica_Rete_SUMO_MENClick();
     void CambiaScalaLegenda_MENClick();
     void Analisi_singola_MENClick();
     void Analisi_multipla_MENClick();
@@ -208,6 +219,7 @@ private:
     std::unique_ptr<OspiteFinestra> ospite_;
     QTimer* temporizzatoreMappe_ = nullptr;
     std::uint64_t versioneMostrata_ = 0;
+    QString fileSumo_; ///< the SUMO trajectory file last opened
     bool caricamentoAsincrono_ = true;
     bool occupato_ = false;
 };

@@ -55,6 +55,10 @@ const TMenuGEN::VoceMenu TMenuGEN::kVociMenu[] = {
      &TMenuGEN::Carica_Ostacoli_MENClick, nullptr, VoceMenu::Comando, false, true, true, false},
     {"Main", "CaricaTraiettorie_SSAM_MEN", "Open SSAM trajectories", &TMenuGEN::CaricaTraiettorie_SSAM_MEN,
      &TMenuGEN::CaricaTraiettorie_SSAM_MENClick, nullptr, VoceMenu::Comando, false, true, true, false},
+    {"Main", "CaricaTraiettorie_SUMO_MEN", "Open SUMO trajectories", &TMenuGEN::CaricaTraiettorie_SUMO_MEN,
+     &TMenuGEN::CaricaTraiettorie_SUMO_MENClick, nullptr, VoceMenu::Comando, false, true, true, false},
+    {"Main", "Carica_Rete_SUMO_MEN", "Open SUMO network", &TMenuGEN::Carica_Rete_SUMO_MEN,
+     &TMenuGEN::Carica_Rete_SUMO_MENClick, nullptr, VoceMenu::Comando, false, true, true, false},
 
     {"Options", "NonMostrareLaTabella_CHK", "Do not show individual collisions table",
      &TMenuGEN::NonMostrareLaTabella_CHK, nullptr, nullptr, VoceMenu::Opzione, true, true, false, false},

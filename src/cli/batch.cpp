@@ -2,6 +2,7 @@
 
 #include "cli/comandofrequenze.h"
 #include "cli/comandozone.h"
+#include "cli/opzionisumo.h"
 #include "cli/replay.h"
 
 #include "core/analysis/esecuzioni.h"
@@ -188,6 +189,7 @@ struct Opzioni {
     std::string motore = "fast";
     std::string formato;        ///< "ssam", "corvina" or empty: from the files' extension
     std::string esportaSsam;    ///< where to write the conversion of a comma-separated file
+    OpzioniSumo sumo;           ///< the SUMO simulator's files
     bool usciteChieste = false; ///< an option asks for an analysis output beyond the defaults
     bool tempi = false;
 };
@@ -231,6 +233,7 @@ Opzioni leggiArgomenti(const std::vector<std::string>& args)
             o.tempi = true;
         } else if (a == "--frequencies") {
             o.impostazioni.ValutaOccorrenze = true;
+        } else if (leggiOpzioneSumo(args, i, o.sumo)) {
         } else if (auto it = valori.find(a); it != valori.end()) {
             if (i + 1 >= args.size())
                 throw UsageError("option " + a + " needs a value");
@@ -263,9 +266,12 @@ bool estensioneCsv(const fs::path& p)
     return e == ".csv";
 }
 
-/// The format of the run: --format, else comma-separated when the files named are ".csv" files.
+/// The format of the run: --format, else SUMO's with --fcd or when the files are (see `corsaSumo`),
+/// else comma-separated when the files named are ".csv" files.
 core::FormatoTraiettorie formatoDellaCorsa(const Opzioni& o)
 {
+    if (o.formato.empty() && (o.sumo.fcd || corsaSumo(o.percorsi)))
+        return core::FormatoTraiettorie::Sumo;
     if (!o.formato.empty())
         return o.formato == "ssam" ? core::FormatoTraiettorie::Ssam : core::FormatoTraiettorie::Corvina;
     std::optional<bool> csv;
@@ -287,13 +293,15 @@ std::vector<fs::path> fileDaAnalizzare(const std::vector<std::string>& percorsi,
     for (const auto& p : percorsi) {
         const fs::path percorso(p);
         if (fs::is_directory(percorso)) {
-            const auto nomi = core::CaricaListaFile(percorso, core::schemaFile(formato));
+            const auto nomi = core::listaDataset(percorso, formato);
             for (const auto& n : nomi)
                 if (fs::is_regular_file(percorso / n))
                     files.push_back(percorso / n);
             if (nomi.empty()) {
-                std::string testo = std::string("the folder holds no ") + (core::schemaFile(formato) + 1) +
-                                    " trajectory file";
+                std::string testo = formato == core::FormatoTraiettorie::Sumo
+                                        ? std::string("the folder holds no SUMO trajectory file")
+                                        : std::string("the folder holds no ") +
+                                              (core::schemaFile(formato) + 1) + " trajectory file";
                 if (formato == core::FormatoTraiettorie::Corvina &&
                     !core::CaricaListaFile(percorso, core::schemaFile(core::FormatoTraiettorie::Ssam))
                          .empty())
@@ -326,8 +334,9 @@ void esporta(core::Modello& modello, const fs::path& file, const fs::path& desti
 std::string usage()
 {
     return "usage: sonnambulo-batch [options] PATH...\n"
-           "PATH: a trajectory text file, a comma-separated trajectory file (.csv), or a folder (its *.txt\n"
-           "files, or its *.csv files with --format ssam, sorted by name).\n"
+           "PATH: a trajectory text file, a comma-separated trajectory file (.csv), a SUMO trajectory file\n"
+           "(.xml, .xml.gz), or a folder (its *.txt files, or its *.csv files with --format ssam, or its\n"
+           "SUMO trajectory files, sorted by name).\n"
            "Analyses the datasets like \"Multiple dataset analysis\": combined by default.\n"
            "  --distraction-time S   maximum distraction time [s] (default 3)\n"
            "  --scale PX             graphic drawing scale, pixels per metre (default 2)\n"
@@ -348,7 +357,8 @@ std::string usage()
            "ssam)\n"
            "  --export-ssam FILE     write the conversion of one .csv file as a trajectory text file;\n"
            "                         it is analysed too only with --table, --out, --individually, --areas\n"
-           "                         or --frequencies\n"
+           "                         or --frequencies\n" +
+           usoSumo() +
            "Numbers are typed with a decimal comma (e.g. 2,5), as in the application.\n"
            "Subcommands (see sonnambulo-batch SUBCOMMAND --help):\n"
            "  frequencies TABLE ... classify an occurrence table and draw its pyramid and chart\n"
@@ -382,6 +392,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             (opzioni.percorsi.size() != 1 || fs::is_directory(opzioni.percorsi.front()) ||
              formato != core::FormatoTraiettorie::Ssam))
             throw UsageError("--export-ssam converts one comma-separated (.csv or --format ssam) file");
+        if (const std::string e = controllaOpzioniSumo(opzioni.sumo, formato, opzioni.rete, opzioni.percorsi);
+            !e.empty())
+            throw UsageError(e);
     } catch (const UsageError& e) {
         err << "sonnambulo-batch: " << e.what() << "\n" << usage();
         return 2;
@@ -414,6 +427,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         const core::Stopwatch orologioRete;
         if (!opzioni.rete.empty())
             core::CaricaOstacoli(modello.rete, modello.formato, opzioni.rete);
+        caricaScenarioSumo(modello, opzioni.sumo, feedback);
+        if (esportaSumo(modello, opzioni.sumo, files.front(), feedback) && !opzioni.usciteChieste)
+            return 0;
 
         const fs::path cartella =
             opzioni.cartellaUscita.empty() ? files.front().parent_path() : fs::path(opzioni.cartellaUscita);

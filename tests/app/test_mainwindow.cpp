@@ -162,7 +162,9 @@ void TestMainWindow::menus()
         {"Main",
          {{"CaricaTraiettorie_CORVINA_MEN", "Open CORVINA trajectories"},
           {"Carica_Ostacoli_MEN", "Open CORVINA network"},
-          {"CaricaTraiettorie_SSAM_MEN", "Open SSAM trajectories"}}},
+          {"CaricaTraiettorie_SSAM_MEN", "Open SSAM trajectories"},
+          {"CaricaTraiettorie_SUMO_MEN", "Open SUMO trajectories"},
+          {"Carica_Rete_SUMO_MEN", "Open SUMO network"}}},
         {"Options",
          {{"NonMostrareLaTabella_CHK", "Do not show individual collisions table"},
           {"AnalizzaFileSingolarmente_CHK", "Analyze datasets individually"},
@@ -211,8 +213,9 @@ void TestMainWindow::menus()
     // The commands that work from the start.
     for (const char* nome :
          {"CaricaTraiettorie_CORVINA_MEN", "Carica_Ostacoli_MEN", "CaricaTraiettorie_SSAM_MEN",
-          "CambiaScalaLegenda_MEN", "Analisi_singola_MEN", "Analisi_multipla_MEN", "Animazione_MEN",
-          "SalvaRisultati_MEN", "SalvaImmagini_MEN", "SalvaTabellaCollisioniSingole_MEN", "Informazioni_MEN",
+          "CaricaTraiettorie_SUMO_MEN", "Carica_Rete_SUMO_MEN", "CambiaScalaLegenda_MEN",
+          "Analisi_singola_MEN", "Analisi_multipla_MEN", "Animazione_MEN", "SalvaRisultati_MEN",
+          "SalvaImmagini_MEN", "SalvaTabellaCollisioniSingole_MEN", "Informazioni_MEN",
           "SignificatoRisultati_MEN", "VideoGuida_MEN", "Frequenze_MEN", "Dettaglio_Aree_MEN",
           "Mostra_Aree_Energia_Totale_MEN", "Mostra_Aree_Feriti_MEN"})
         QVERIFY2(b.trova<QAction>(QString::fromUtf8(nome))->isEnabled(), nome);
@@ -315,6 +318,14 @@ void TestMainWindow::cancelledOpenCommands_data()
                              << u"File di testo con gli ostacoli|*.ost"_s << u"SSAM"_s << u"SSAM"_s << true;
     QTest::newRow("ssam") << u"CaricaTraiettorie_SSAM_MENClick"_s << u"*.csv"_s << u"*.csv"_s
                           << u"File SSAM con le traiettorie|*.csv"_s << u"CORVINA"_s << u"SSAM"_s << false;
+    QTest::newRow("sumo") << u"CaricaTraiettorie_SUMO_MENClick"_s << u"*.xml;*.xml.gz"_s
+                          << u"*.xml;*.xml.gz"_s << u"File SUMO con le traiettorie|*.xml;*.xml.gz"_s
+                          << u"CORVINA"_s << u"SUMO"_s << false;
+    // The SUMO network command, like the other network command, leaves the input type and run mode alone.
+    QTest::newRow("sumo network") << u"Carica_Rete_SUMO_MENClick"_s << u"*.xml;*.xml.gz"_s
+                                  << u"*.xml;*.xml.gz"_s
+                                  << u"File SUMO: rete, tipi di veicolo, poligoni|*.xml;*.xml.gz"_s
+                                  << u"SSAM"_s << u"SSAM"_s << true;
 }
 
 void TestMainWindow::cancelledOpenCommands()

@@ -35,8 +35,11 @@ void creaCartella(const fs::path& cartella)
         throw Error(cartella.string(), 0, 0, "cannot create the folder (" + ec.message() + ")");
 }
 
-std::string senzaEstensione(const std::string& nome)
+std::string senzaEstensione(std::string nome)
 {
+    // A compressed file is named after the file it holds ("fcd.xml.gz" as "fcd.xml").
+    if (nome.size() > 3 && nome.ends_with(".gz"))
+        nome.resize(nome.size() - 3);
     return nome.size() >= 4 ? nome.substr(0, nome.size() - 4) : std::string();
 }
 
@@ -89,16 +92,20 @@ void eseguiDataset(Modello& m, const fs::path& file, int indice, OspiteEsecuzion
 /// itself to it: the load and the analysis stages are timed apart. `nomi` becomes the model's
 /// file list before the analysis, as after a whole load. When the table is shown, its rows go
 /// straight into `tabella`, opened in `cartellaTabella` (created) and left for the caller to
-/// commit. False, with nothing done, when the dataset is to be loaded whole instead.
+/// commit. `cornice` is the frame of a combined run, as for a whole load. False, with nothing
+/// done, when the dataset is to be loaded whole instead.
 bool eseguiInFlusso(Modello& m, const fs::path& file, int indice, const std::vector<std::string>& nomi,
                     const fs::path& cartellaTabella, const std::string& suffisso, OspiteEsecuzione& ospite,
-                    Feedback& feedback, EsitoCaricamento& esito, std::unique_ptr<Latin1LineWriter>& tabella)
+                    Feedback& feedback, EsitoCaricamento& esito, std::unique_ptr<Latin1LineWriter>& tabella,
+                    const std::optional<Cornice>& cornice = std::nullopt)
 {
     if (ospite.vociPerFetta() == 0)
         return false;
     const Stopwatch orologio;
     std::unique_ptr<FlussoTraiettorie> flusso = nominandoFile(file, [&] {
-        return apriFlusso(m.dataset, m.formato, m.dataset.TipoFileinput, file, opzioniCaricamento(m));
+        OpzioniCaricamento opzioni = opzioniCaricamento(m);
+        opzioni.cornice = cornice;
+        return apriFlusso(m.dataset, m.formato, m.dataset.TipoFileinput, file, opzioni, feedback);
     });
     if (!flusso)
         return false;
@@ -236,15 +243,15 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
     const fs::path cartella = F / "Tabelle";
     // Files whose loader moves their positions share one frame, so that the maps add up.
     const Stopwatch orologioCornice;
-    const std::optional<Cornice> cornice = corniceComune(m.dataset.TipoFileinput, files, feedback);
+    const std::optional<Cornice> cornice = corniceComune(m.dataset, m.dataset.TipoFileinput, files, feedback);
     if (cornice)
         ospite.fase("load", orologioCornice.seconds());
     for (std::size_t i = 0; i < files.size(); ++i) {
         EsitoCaricamento esito;
         const int indice = static_cast<int>(i);
         std::unique_ptr<Latin1LineWriter> tabella;
-        const bool inFlusso =
-            eseguiInFlusso(m, files[i], indice, nomi, cartella, suffisso, ospite, feedback, esito, tabella);
+        const bool inFlusso = eseguiInFlusso(m, files[i], indice, nomi, cartella, suffisso, ospite, feedback,
+                                             esito, tabella, cornice);
         if (!inFlusso)
             cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback, cornice); });
         ospite.datasetCaricato(m, esito);

@@ -24,12 +24,19 @@ EsitoCaricamento caricaTraiettorie(Dataset& dataset, NumberFormat& formato, Form
 /// Reads the files quickly; throws core::Error as the loader does.
 std::optional<Cornice> corniceComune(FormatoTraiettorie tipo, const std::vector<std::filesystem::path>& files,
                                      Feedback& feedback = silentFeedback());
+/// The same for the datasets of `dataset`'s scenario (the simulator's trajectory files take the
+/// frame of the network read, when there is one).
+std::optional<Cornice> corniceComune(const Dataset& dataset, FormatoTraiettorie tipo,
+                                     const std::vector<std::filesystem::path>& files,
+                                     Feedback& feedback = silentFeedback());
 
 /// Opens `percorso` to be read while it is analysed. Null when its format cannot be read that
 /// way, or when this file's times cannot be laid out beforehand: it is then loaded whole.
-/// Throws core::Error as the loader does for the file's header.
+/// Throws core::Error as the loader does for the file's header. `feedback` gets the warnings and
+/// the progress of a first pass over the file, for the formats that make one.
 std::unique_ptr<FlussoTraiettorie> apriFlusso(Dataset& dataset, NumberFormat& formato,
                                               FormatoTraiettorie tipo, const std::filesystem::path& percorso,
-                                              const OpzioniCaricamento& opzioni);
+                                              const OpzioniCaricamento& opzioni,
+                                              Feedback& feedback = silentFeedback());
 
 } // namespace core

@@ -1,5 +1,7 @@
 #include "core/io/listafile.h"
 
+#include "core/io/caricasumo.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -33,6 +35,19 @@ bool corrisponde(std::string_view nome, std::string_view schema)
     return s == schema.size();
 }
 
+/// Whether a name matches one of the patterns of a list such as "*.xml;*.xml.gz".
+bool corrispondeAUno(std::string_view nome, std::string_view schemi)
+{
+    for (std::size_t inizio = 0;;) {
+        const std::size_t fine = schemi.find(';', inizio);
+        if (corrisponde(nome, schemi.substr(inizio, fine - inizio)))
+            return true;
+        if (fine == std::string_view::npos)
+            return false;
+        inizio = fine + 1;
+    }
+}
+
 } // namespace
 
 const char* schemaFile(FormatoTraiettorie formato)
@@ -42,6 +57,8 @@ const char* schemaFile(FormatoTraiettorie formato)
         return "*.txt";
     case FormatoTraiettorie::Ssam:
         return "*.csv";
+    case FormatoTraiettorie::Sumo:
+        return "*.xml;*.xml.gz";
     }
     return "*";
 }
@@ -52,7 +69,7 @@ std::vector<std::string> CaricaListaFile(const fs::path& cartella, std::string_v
     std::error_code ec;
     for (fs::directory_iterator it(cartella, ec), fine; !ec && it != fine; it.increment(ec)) {
         std::string nome = it->path().filename().string();
-        if (corrisponde(nome, pattern))
+        if (corrispondeAUno(nome, pattern))
             nomi.push_back(std::move(nome));
     }
     std::sort(nomi.begin(), nomi.end());
@@ -63,7 +80,10 @@ std::string nomeDelFile(const fs::path& percorso)
 {
     // Four characters as the user sees them: step back over whole UTF-8 sequences, and count a
     // character outside the basic plane as two, as a UTF-16 name would.
-    const std::string nome = percorso.filename().string();
+    std::string nome = percorso.filename().string();
+    // A compressed file is named after the file it holds ("fcd.xml.gz" as "fcd.xml").
+    if (nome.size() > 3 && nome.ends_with(".gz"))
+        nome.resize(nome.size() - 3);
     std::size_t fine = nome.size();
     int daTogliere = 4;
     while (daTogliere > 0 && fine > 0) {
@@ -82,9 +102,19 @@ void preparaDataset(Dataset& dataset, const fs::path& percorso, FormatoTraiettor
     dataset.NomeDelFile = nomeDelFile(percorso);
     if (aggiornaCartella) {
         dataset.CartellaDelFile = percorso.parent_path().string();
-        dataset.Lista_File = CaricaListaFile(
-            dataset.CartellaDelFile.empty() ? fs::path(".") : percorso.parent_path(), schemaFile(formato));
+        dataset.Lista_File =
+            listaDataset(dataset.CartellaDelFile.empty() ? fs::path(".") : percorso.parent_path(), formato);
     }
+}
+
+std::vector<std::string> listaDataset(const fs::path& cartella, FormatoTraiettorie formato)
+{
+    std::vector<std::string> nomi = CaricaListaFile(cartella, schemaFile(formato));
+    // The simulator's folders hold its networks, routes and other XML files beside the
+    // trajectories: only these are datasets.
+    if (formato == FormatoTraiettorie::Sumo)
+        std::erase_if(nomi, [&](const std::string& n) { return !fileFcd(cartella / n); });
+    return nomi;
 }
 
 } // namespace core

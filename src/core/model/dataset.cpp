@@ -9,13 +9,16 @@ const char* nomeFormato(FormatoTraiettorie formato)
         return "CORVINA";
     case FormatoTraiettorie::Ssam:
         return "SSAM";
+    case FormatoTraiettorie::Sumo:
+        return "SUMO";
     }
     return "";
 }
 
 std::optional<FormatoTraiettorie> formatoDaNome(std::string_view nome)
 {
-    for (FormatoTraiettorie f : {FormatoTraiettorie::Corvina, FormatoTraiettorie::Ssam})
+    for (FormatoTraiettorie f :
+         {FormatoTraiettorie::Corvina, FormatoTraiettorie::Ssam, FormatoTraiettorie::Sumo})
         if (nome == nomeFormato(f))
             return f;
     return std::nullopt;

@@ -1,0 +1,194 @@
+#include "core/io/caricasumo.h"
+
+#include "core/io/lettorefcd.h"
+#include "core/io/listafile.h"
+#include "core/support/error.h"
+#include "core/text/textfile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace core {
+
+namespace fs = std::filesystem;
+
+namespace detail {
+
+/// Progress of one pass over a file read several times, as a part of the whole.
+class PassataFcd : public Feedback {
+public:
+    PassataFcd(Feedback& f, int passata, int passate) : f_(f), passata_(passata), passate_(passate) {}
+    void progress(std::int64_t done, std::int64_t total) override
+    {
+        if (total > 0)
+            f_.progress(done + total * passata_, total * passate_);
+    }
+    bool canceled() const override { return f_.canceled(); }
+    void message(Severity s, std::string_view testo) override { f_.message(s, testo); }
+
+private:
+    Feedback& f_;
+    std::int64_t passata_;
+    std::int64_t passate_;
+};
+
+void segnalaTipiIgnoti(Dataset& dataset, const std::string& origine, const RicognizioneFcd& r,
+                       Feedback& feedback)
+{
+    std::string nuovi;
+    for (const std::string& t : r.tipiIgnoti)
+        if (dataset.sumo.tipiSegnalati.insert(t).second)
+            nuovi += (nuovi.empty() ? "" : ", ") + t;
+    if (!nuovi.empty())
+        feedback.message(Severity::Warning,
+                         origine +
+                             ": vehicle types not found in the vehicle type files, given the sizes and "
+                             "mass of a passenger car: " +
+                             nuovi);
+}
+
+CorniceSumo corniceFcd(const Dataset& dataset, const OpzioniCaricamento& opzioni, const RicognizioneFcd& r)
+{
+    if (opzioni.cornice)
+        return daCornice(*opzioni.cornice);
+    if (dataset.sumo.cornice)
+        return *dataset.sumo.cornice;
+    return corniceDaEstensione(r.minX, r.maxY);
+}
+
+void svuota(Dataset& dataset)
+{
+    dataset.traiettorie.clear();
+    dataset.dtFile = 0.0;
+    dataset.AreaLavoroX = 0.0;
+    dataset.AreaLavoroY = 0.0;
+}
+
+} // namespace detail
+
+Cornice comeCornice(CorniceSumo c)
+{
+    Cornice k;
+    k.OffsetX = c.OffsetX;
+    k.OffsetY = c.OffsetY;
+    return k;
+}
+
+CorniceSumo daCornice(const Cornice& c)
+{
+    return {c.OffsetX, c.OffsetY};
+}
+
+EsitoCaricamento CaricaTraiettorieSumo(Dataset& dataset, NumberFormat& formato, const fs::path& percorso,
+                                       const OpzioniCaricamento& opzioni, Feedback& feedback)
+{
+    formato.setDecimalSeparator(',');
+    preparaDataset(dataset, percorso, FormatoTraiettorie::Sumo, opzioni.aggiornaCartella);
+    detail::svuota(dataset);
+    try {
+        detail::PassataFcd prima(feedback, 0, 2);
+        const detail::RicognizioneFcd r = detail::LettoreFcd::ricognizione(percorso, dataset.sumo, prima);
+        detail::segnalaTipiIgnoti(dataset, percorso.string(), r, feedback);
+        detail::PassataFcd seconda(feedback, 1, 2);
+        detail::LettoreFcd lettore(percorso, dataset, formato, r, detail::corniceFcd(dataset, opzioni, r),
+                                   seconda);
+        return lettore.finisci();
+    } catch (...) {
+        // Nothing half-loaded is left to analyse.
+        detail::svuota(dataset);
+        throw;
+    }
+}
+
+bool fileFcd(const fs::path& percorso)
+{
+    return xmlRootElement(percorso) == "fcd-export";
+}
+
+Cornice corniceSumo(const Dataset& dataset, const std::vector<fs::path>& files, Feedback& feedback)
+{
+    if (dataset.sumo.cornice)
+        return comeCornice(*dataset.sumo.cornice);
+    double minX = std::numeric_limits<double>::infinity();
+    double maxY = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        detail::PassataFcd passata(feedback, static_cast<int>(i), static_cast<int>(files.size()));
+        const detail::RicognizioneFcd r = detail::LettoreFcd::ricognizione(files[i], dataset.sumo, passata);
+        minX = std::min(minX, r.minX);
+        maxY = std::max(maxY, r.maxY);
+    }
+    return comeCornice(detail::corniceDaEstensione(minX, maxY));
+}
+
+namespace {
+
+constexpr std::string_view kIntestazione =
+    "istante\tidentificativo\tVelocit\xC3\xA0\tVehicle_Corner_TopLeft_X\tVehicle_Corner_TopLeft_Y\t"
+    "Vehicle_Width\tVehicle_Height\tVehicle_RotationAngle\tVehicle_Corner_TopRight_X\t"
+    "Vehicle_Corner_TopRight_Y\tVehicle_Corner_BottomRight_X\tVehicle_Corner_BottomRight_Y\t"
+    "Vehicle_Corner_BottomLeft_X\tVehicle_Corner_BottomLeft_Y\tPeso";
+constexpr std::string_view kUnita =
+    "[s]\t[]\t[km/h]\t[m]\t[m]\t[m]\t[m]\t[\xC2\xB0]\t[m]\t[m]\t[m]\t[m]\t[m]\t[m]\t[kg]";
+
+} // namespace
+
+void EsportaTabellaSumo(const Traiettorie& tab, const fs::path& percorso)
+{
+    // Instants from here on hold no vehicle: their placeholders are written, so that the table
+    // read back ends where this one does.
+    std::size_t coda = tab.size();
+    while (coda > 0 && tab[coda - 1].size() == 1 && tab[coda - 1][0].identificativo == -1 &&
+           tab.chiave(coda - 1, 0) == "-1")
+        --coda;
+    NumberFormat f;
+    f.setDecimalSeparator(',');
+    AtomicFileWriter file(percorso);
+    std::string b;
+    b += "\xEF\xBB\xBF";
+    b += kTitoloTabellaSumo;
+    b += "\r\n";
+    b += kIntestazione;
+    b += "\r\n";
+    b += kUnita;
+    b += "\r\n";
+    auto reale = [&](double x) {
+        f.appendGeneral(b, x);
+        b += '\t';
+    };
+    auto punto = [&](TPointF p) {
+        reale(p.X);
+        reale(p.Y);
+    };
+    for (std::size_t k = 0; k < tab.size(); ++k) {
+        for (std::size_t j = 0; j < tab.conta(k); ++j) {
+            const Veicolo& v = tab[k][j];
+            if (k < coda && v.identificativo == -1 && tab.chiave(k, j) == "-1")
+                continue;
+            const auto& c = v.VeicoloDisegno_Vettore_Spigoli;
+            reale(v.istante);
+            char id[16];
+            b.append(id, std::to_chars(id, id + sizeof id, v.identificativo).ptr);
+            b += '\t';
+            reale(v.Velocita);
+            punto(c[0]);
+            reale(v.VeicoloDisegno_Lunghezza);
+            reale(v.VeicoloDisegno_Larghezza);
+            reale(v.VeicoloDisegno_Angolo);
+            punto(c[1]);
+            punto(c[2]);
+            punto(c[3]);
+            reale(v.Peso);
+            b.back() = '\r';
+            b += '\n';
+            if (b.size() >= (std::size_t{1} << 20)) {
+                file.write(b);
+                b.clear();
+            }
+        }
+    }
+    file.write(b);
+    file.commit();
+}
+
+} // namespace core
