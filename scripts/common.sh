@@ -20,8 +20,9 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libtbb-dev
     # PNG encoding of the large area maps
     zlib1g-dev
-    # the distributions of the comparison of alternatives (Boost.Math)
-    libboost-math-dev
+    # the distributions of the comparison of alternatives (Boost.Math, header-only, and the Boost
+    # headers' CMake package)
+    libboost-dev libboost-math-dev
     # text in the pictures, a virtual display, the compressed samples of the benchmarks
     fonts-liberation fontconfig xvfb xauth xz-utils
 )

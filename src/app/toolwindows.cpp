@@ -5,6 +5,7 @@
 
 #include "app/animation/animazione.h"
 #include "app/areas/finestraaree.h"
+#include "app/comparison/finestraconfronto.h"
 #include "app/finestrascalalegenda.h"
 #include "app/frequency/finestrafrequenze.h"
 #include "app/informazioni.h"
@@ -107,5 +108,7 @@ FinestreStrumenti creaFinestreStrumenti(QWidget* principale, core::Modello& mode
     f.DettaglioAree = new TDettaglioAree(principale);
     f.DettaglioAree->hide();
     f.DettaglioAree_Proprieta = provvisoria("TDettaglioAree_Proprieta", "Zone settings", {300, 160});
+    f.Confronto = new FinestraConfronto(principale);
+    f.Confronto->hide();
     return f;
 }
