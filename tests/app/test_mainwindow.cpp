@@ -118,7 +118,8 @@ void TestMainWindow::startUp()
                                 u"TAreeDiMorti"_s,
                                 u"TAreeDiFeriti"_s,
                                 u"TDettaglioAree"_s,
-                                u"TDettaglioAree_Proprieta"_s};
+                                u"TDettaglioAree_Proprieta"_s,
+                                u"FinestraConfronto"_s};
     QStringList create;
     for (QObject* figlio : b.w.children()) {
         auto* finestra = qobject_cast<QWidget*>(figlio);
