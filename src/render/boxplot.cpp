@@ -2,6 +2,7 @@
 
 #include "render/colors.h"
 #include "render/mappecollisioni.h"
+#include "render/pngwriter.h"
 #include "render/scalaasse.h"
 
 #include "core/analysis/confronto.h"
@@ -150,8 +151,9 @@ void salvaGraficiConfronto(const core::EsitoConfronto& esito, const std::filesys
         std::vector<std::vector<double>> valori;
         for (const core::AlternativaAnalizzata& a : esito.alternative)
             valori.push_back(a.valori(f));
-        scriviPng(graficoScatole(QString::fromUtf8(f.nome), nomi, valori, formato),
-                  cartella / core::NomiConfronto::grafico(f.nome));
+        // Small pictures, one per key figure: the fast writer keeps them off the run's time.
+        writePngFast(graficoScatole(QString::fromUtf8(f.nome), nomi, valori, formato),
+                     cartella / core::NomiConfronto::grafico(f.nome));
     }
 }
 
