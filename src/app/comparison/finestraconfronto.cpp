@@ -359,6 +359,7 @@ void FinestraConfronto::mostraGrafico()
         const double margine =
             massimo > minimo ? (massimo - minimo) * 0.1 : std::max(std::fabs(minimo) * 0.1, 1.0);
         asseY->setRange(minimo - margine, massimo + margine);
+        asseY->applyNiceNumbers();
     }
     grafico_->addAxis(asseX, Qt::AlignBottom);
     grafico_->addAxis(asseY, Qt::AlignLeft);
