@@ -22,6 +22,9 @@ PACKAGES=(
     zlib1g-dev
     # the streaming XML parser of the simulator files
     libexpat1-dev
+    # the distributions of the comparison of alternatives (Boost.Math, header-only, and the Boost
+    # headers' CMake package)
+    libboost-dev libboost-math-dev
     # text in the pictures, a virtual display, the compressed samples of the benchmarks
     fonts-liberation fontconfig xvfb xauth xz-utils
 )

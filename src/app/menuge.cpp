@@ -18,6 +18,7 @@
 #include "app/areas/finestraaree.h"
 #include "app/backgroundtask.h"
 #include "app/barraimpostazioni.h"
+#include "app/comparison/finestraconfronto.h"
 #include "app/console.h"
 #include "app/finestrascalalegenda.h"
 #include "app/frequency/finestrafrequenze.h"
@@ -213,6 +214,14 @@ void TMenuGEN::collegaFinestre(const FinestreStrumenti& finestre)
         };
         frequenze->sceltaFile = [this](DialogoFile& dialogo) { return sceltaFile(dialogo); };
         frequenze->DialogoSalva = &DialogoSalva;
+    }
+    // The comparison answers through the main window's dialogs and takes its settings bar's texts.
+    if (auto* confronto = qobject_cast<FinestraConfronto*>(finestre_.Confronto)) {
+        confronto->messaggio = [this](const QString& testo, QMessageBox::Icon icona) {
+            messaggio(testo, icona);
+        };
+        confronto->sceltaFile = [this](DialogoFile& dialogo) { return sceltaFile(dialogo); };
+        confronto->impostazioni = [this] { return barraImpostazioni_->testi(); };
     }
     for (const core::DefinizioneMembroAree& d : core::MembriAree()) {
         FinestraAree* aree = finestraAree(finestre_, d.membro);

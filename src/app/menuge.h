@@ -141,6 +141,7 @@ public:
     QAction* Analisi_multipla_MEN = nullptr;
     QAction* Animazione_MEN = nullptr;
     QAction* Frequenze_MEN = nullptr;
+    QAction* Confronto_MEN = nullptr;
     QAction* Dettaglio_Aree_MEN = nullptr;
     QAction* Mostra_Aree_Energia_Totale_MEN = nullptr;
     QAction* Mostra_Aree_Energia_Media_MEN = nullptr;

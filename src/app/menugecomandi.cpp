@@ -77,6 +77,9 @@ const TMenuGEN::VoceMenu TMenuGEN::kVociMenu[] = {
      &TMenuGEN::Analisi_singola_MENClick, nullptr, VoceMenu::Comando, false, true, true, false},
     {"Analysis", "Analisi_multipla_MEN", "Multiple dataset analysis", &TMenuGEN::Analisi_multipla_MEN,
      &TMenuGEN::Analisi_multipla_MENClick, nullptr, VoceMenu::Comando, false, true, true, false},
+    // A comparison analyses its folders in models of its own: the main window's model is free.
+    {"Analysis", "Confronto_MEN", "Compare alternatives", &TMenuGEN::Confronto_MEN, nullptr,
+     &FinestreStrumenti::Confronto, VoceMenu::Comando, false, true, false, true},
 
     {"Results", "Animazione_MEN", "Collision animation", &TMenuGEN::Animazione_MEN, nullptr,
      &FinestreStrumenti::Animazione, VoceMenu::Comando, false, true, true, false},

@@ -5,6 +5,7 @@
 
 #include "app/animation/animazione.h"
 #include "app/areas/finestraaree.h"
+#include "app/comparison/finestraconfronto.h"
 #include "app/finestrascalalegenda.h"
 #include "app/frequency/finestrafrequenze.h"
 #include "app/informazioni.h"
@@ -99,5 +100,7 @@ FinestreStrumenti creaFinestreStrumenti(QWidget* principale, core::Modello& mode
     proprieta->hide();
     f.DettaglioAree->Proprieta = proprieta;
     f.DettaglioAree_Proprieta = proprieta;
+    f.Confronto = new FinestraConfronto(principale);
+    f.Confronto->hide();
     return f;
 }

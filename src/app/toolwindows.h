@@ -43,6 +43,7 @@ struct FinestreStrumenti {
     QWidget* AreeDiFeriti = nullptr;
     TDettaglioAree* DettaglioAree = nullptr;
     QWidget* DettaglioAree_Proprieta = nullptr;
+    QWidget* Confronto = nullptr; ///< "Compare alternatives"
 };
 
 /// The area window of `membro` among `finestre` (null when there is none).

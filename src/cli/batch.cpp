@@ -1,5 +1,6 @@
 #include "cli/batch.h"
 
+#include "cli/comandoconfronto.h"
 #include "cli/comandofrequenze.h"
 #include "cli/comandozone.h"
 #include "cli/opzionisumo.h"
@@ -361,6 +362,7 @@ std::string usage()
            usoSumo() +
            "Numbers are typed with a decimal comma (e.g. 2,5), as in the application.\n"
            "Subcommands (see sonnambulo-batch SUBCOMMAND --help):\n"
+           "  compare A=DIR B=DIR ... compare design alternatives, each a folder of replications\n"
            "  frequencies TABLE ... classify an occurrence table and draw its pyramid and chart\n"
            "  replay --time T ...   the picture of a step of the collision animation\n"
            "  zones --zones F ...   analyse the zones of a .zon file against saved grid tables\n";
@@ -371,6 +373,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     // A subcommand is named by the first argument and takes the rest.
     using Sottocomando = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
     static const std::map<std::string, Sottocomando> sottocomandi = {
+        {"compare", &comandoConfronto},
         {"frequencies", &comandoFrequenze},
         {"replay", &runReplay},
         {"zones", &comandoZone},

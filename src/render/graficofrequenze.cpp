@@ -1,6 +1,7 @@
 #include "render/graficofrequenze.h"
 
 #include "render/colors.h"
+#include "render/scalaasse.h"
 
 #include "core/analysis/frequenze.h"
 #include "core/text/numberformat.h"
@@ -23,44 +24,7 @@ constexpr std::uint32_t ColoreSerie = 0xFF209FDFu;
 constexpr std::uint32_t ColoreAssi = 0xFF8C8C8Cu;
 constexpr std::uint32_t ColoreGriglia = 0xFFE0E0E0u;
 constexpr std::uint32_t ColoreTesto = 0xFF404040u;
-constexpr int Tacche = 5;
 constexpr double LatoMarcatore = 5.0;
-
-/// An axis range widened to round steps (1, 2 or 5 times a power of ten) with about `Tacche`
-/// ticks; a single value gets a unit around it.
-struct Scala {
-    double minimo = 0, massimo = 1, passo = 0.25;
-};
-
-Scala scalaAutomatica(double minimo, double massimo)
-{
-    if (!(minimo <= massimo) || !std::isfinite(minimo) || !std::isfinite(massimo))
-        minimo = 0.0, massimo = 1.0;
-    if (minimo == massimo) {
-        const double margine = minimo == 0.0 ? 1.0 : std::abs(minimo) * 0.1;
-        minimo -= margine, massimo += margine;
-    }
-    const double grezzo = (massimo - minimo) / (Tacche - 1);
-    const double potenza = std::pow(10.0, std::floor(std::log10(grezzo)));
-    const double frazione = grezzo / potenza;
-    const double passo = (frazione < 1.5   ? 1.0
-                          : frazione < 3.0 ? 2.0
-                          : frazione < 7.0 ? 5.0
-                                           : 10.0) *
-                         potenza;
-    return {std::floor(minimo / passo) * passo, std::ceil(massimo / passo) * passo, passo};
-}
-
-std::vector<double> tacche(const Scala& s)
-{
-    std::vector<double> t;
-    const auto n = static_cast<long long>(std::llround((s.massimo - s.minimo) / s.passo));
-    for (long long i = 0; i <= n; ++i) {
-        const double v = s.minimo + static_cast<double>(i) * s.passo;
-        t.push_back(std::abs(v) < s.passo * 1e-9 ? 0.0 : v);
-    }
-    return t;
-}
 
 } // namespace
 
@@ -79,14 +43,14 @@ QImage immagineGraficoFrequenze(QSize dimensione, const core::DatiFrequenze& dat
     const auto& x = dati.VettoreEnergia;
     const auto& y = dati.VettoreFrequenza;
     const std::size_t n = std::min(x.size(), y.size());
-    Scala sx, sy;
+    ScalaAsse sx, sy;
     if (n > 0) {
         const auto [xmin, xmax] = std::minmax_element(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n));
         const auto [ymin, ymax] = std::minmax_element(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n));
         sx = scalaAutomatica(*xmin, *xmax);
         sy = scalaAutomatica(static_cast<double>(*ymin), static_cast<double>(*ymax));
     }
-    const std::vector<double> tx = tacche(sx), ty = tacche(sy);
+    const std::vector<double> tx = taccheAsse(sx), ty = taccheAsse(sy);
 
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);

@@ -29,28 +29,35 @@ void riempiPoligoni(QPainter& p, const auto& elementi, auto spigoli, double scal
         p.drawPolygon(poligonoPixel(spigoli(e), scala));
 }
 
-/// The links, then the obstacles, of the model's network filled in their one grey, as the
-/// coverage of that grey (grey over grey stays grey): the same under the 24 maps, so painted once.
+/// The network under the model's maps (see `coperturaReteAree`).
 QImage reteAree(const core::Modello& m, QSize dimensione)
+{
+    return coperturaReteAree(m.rete, m.parametri.scala, dimensione);
+}
+
+} // namespace
+
+QImage coperturaReteAree(const core::Rete& rete, double s, QSize dimensione)
 {
     QImage img(dimensione, QImage::Format_Alpha8);
     if (img.isNull())
         return img;
     img.fill(0);
-    const double s = m.parametri.scala;
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
     p.setBrush(argb(ColoreReteAree));
     riempiPoligoni(
-        p, m.rete.Archi, [](const core::Arco& a) -> const auto& { return a.ArcoDisegno_Vettore_Spigoli; }, s,
+        p, rete.Archi, [](const core::Arco& a) -> const auto& { return a.ArcoDisegno_Vettore_Spigoli; }, s,
         OpacitaArchiAree);
     riempiPoligoni(
-        p, m.rete.Ostacoli,
+        p, rete.Ostacoli,
         [](const core::Ostacolo& o) -> const auto& { return o.OstacoloDisegno_Vettore_Spigoli; }, s,
         OpacitaOstacoliAree);
     return img;
 }
+
+namespace {
 
 /// The cells in their band colours, one pixel per cell, band 0 (and no band) transparent.
 QImage celle(const core::GriglieAree& g, const std::vector<double>& valori, const IntervalloAree& r)
@@ -129,7 +136,16 @@ void dipingi(QImage& img, const QImage& rete, const core::Modello& m, core::Memb
              core::PannelloAree pannello, const std::vector<double>& valori, const IntervalloAree& r)
 {
     const core::GriglieAree& g = m.risultati.aree;
-    const double s = m.parametri.scala;
+    dipingiMappaAree(
+        img, rete, m.parametri.scala, g.LatoArea, g.righe(), g.colonne(), celle(g, valori, r),
+        QString::fromUtf8(core::definizione(membro).intestazioni[static_cast<std::size_t>(pannello)]));
+}
+
+} // namespace
+
+void dipingiMappaAree(QImage& img, const QImage& rete, double s, double lato, std::size_t righe,
+                      std::size_t colonne, const QImage& colori, const QString& intestazione)
+{
     std::array<QRgb, 256> grigio{};
     for (int a = 0; a < 256; ++a)
         grigio[static_cast<std::size_t>(a)] =
@@ -141,7 +157,7 @@ void dipingi(QImage& img, const QImage& rete, const core::Modello& m, core::Memb
             riga[x] = grigio[copertura[x]];
     }
     const double w = img.width(), h = img.height();
-    const double P = s * g.LatoArea; // side of a cell in pixels, unrounded
+    const double P = s * lato; // side of a cell in pixels, unrounded
 
     QPainter p(&img);
     // Grid lines at every cell edge: each edge is the right one of a cell and the left one of the
@@ -149,18 +165,16 @@ void dipingi(QImage& img, const QImage& rete, const core::Modello& m, core::Memb
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setOpacity(1.0);
     p.setPen(QPen(argb(ColoreLineeAree), 1.0));
-    for (std::size_t i = 0; i <= g.colonne() && static_cast<double>(i) * P <= w; ++i)
+    for (std::size_t i = 0; i <= colonne && static_cast<double>(i) * P <= w; ++i)
         p.drawLine(QPointF(static_cast<double>(i) * P, 0.0), QPointF(static_cast<double>(i) * P, h));
-    for (std::size_t j = 0; j <= g.righe() && static_cast<double>(j) * P <= h; ++j)
+    for (std::size_t j = 0; j <= righe && static_cast<double>(j) * P <= h; ++j)
         p.drawLine(QPointF(0.0, static_cast<double>(j) * P), QPointF(w, static_cast<double>(j) * P));
 
     // Cells: one picture of a pixel per cell stretched over the grid, each pixel covering the
     // cell's square (i·P, j·P) – ((i+1)·P, (j+1)·P), which fills the squares as tiles.
-    const QImage colori = celle(g, valori, r);
     p.setOpacity(OpacitaCelleAree);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(QRectF(0.0, 0.0, static_cast<double>(g.colonne()) * P, static_cast<double>(g.righe()) * P),
-                colori);
+    p.drawImage(QRectF(0.0, 0.0, static_cast<double>(colonne) * P, static_cast<double>(righe) * P), colori);
 
     // Header.
     p.setOpacity(1.0);
@@ -170,10 +184,11 @@ void dipingi(QImage& img, const QImage& rete, const core::Modello& m, core::Memb
     p.setFont(font);
     p.setPen(argb(ColoreIntestazioneAree));
     p.drawText(QRectF(QPointF(5.0 * s, 5.0 * s), QPointF(400.0 * s, 25.0 * s)),
-               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
-               QString::fromUtf8(core::definizione(membro).intestazioni[static_cast<std::size_t>(pannello)]));
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, intestazione);
     p.end();
 }
+
+namespace {
 
 bool disegnabile(const core::Modello& m, const std::vector<double>& valori)
 {

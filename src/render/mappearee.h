@@ -14,7 +14,8 @@
 
 namespace core {
 struct Modello;
-}
+struct Rete;
+} // namespace core
 
 namespace render {
 
@@ -55,6 +56,20 @@ QStringList etichetteLegendaAree(const IntervalloAree& intervallo, const core::N
 /// The legend of one pane at drawing scale `scala` (pixels per metre): 260 × 230 units of
 /// scala / 2 on opaque white, the ten band swatches, the title and the labels.
 QImage legendaAree(double scala, const IntervalloAree& intervallo, const core::NumberFormat& formato);
+
+/// The network as the area maps show it under their cells: the links, then the obstacles of
+/// `rete` at `scala` (pixels per metre) filled in their one grey, as the coverage of that grey
+/// (an 8-bit alpha picture of `dimensione`; grey over grey stays grey), so that it can be painted
+/// once under many maps.
+QImage coperturaReteAree(const core::Rete& rete, double scala, QSize dimensione);
+
+/// Paints an area map onto `img` over whatever it held: the network `rete` (a coverage from
+/// `coperturaReteAree` of the same size), the grid lines at every edge of the `righe` × `colonne`
+/// cells of side `lato` (m), the cells in the colours of `colori` (one pixel per cell) at opacity
+/// 0.6, and the header `intestazione`; all at drawing scale `scala`. What lies beyond the picture is
+/// clipped. The area maps and the difference maps of a comparison are painted by it.
+void dipingiMappaAree(QImage& img, const QImage& rete, double scala, double lato, std::size_t righe,
+                      std::size_t colonne, const QImage& colori, const QString& intestazione);
 
 /// One map of a pane, from the model: the working area × `scala` on transparent, the links and
 /// the obstacles in grey, the grid lines, every cell in the colour of its band at opacity 0.6

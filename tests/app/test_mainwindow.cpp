@@ -118,7 +118,8 @@ void TestMainWindow::startUp()
                                 u"TAreeDiMorti"_s,
                                 u"TAreeDiFeriti"_s,
                                 u"TDettaglioAree"_s,
-                                u"TDettaglioAree_Proprieta"_s};
+                                u"TDettaglioAree_Proprieta"_s,
+                                u"FinestraConfronto"_s};
     QStringList create;
     for (QObject* figlio : b.w.children()) {
         auto* finestra = qobject_cast<QWidget*>(figlio);
@@ -173,7 +174,8 @@ void TestMainWindow::menus()
           {"CambiaScalaLegenda_MEN", "Change scale legend"}}},
         {"Analysis",
          {{"Analisi_singola_MEN", "Single dataset analysis"},
-          {"Analisi_multipla_MEN", "Multiple dataset analysis"}}},
+          {"Analisi_multipla_MEN", "Multiple dataset analysis"},
+          {"Confronto_MEN", "Compare alternatives"}}},
         {"Results",
          {{"Animazione_MEN", "Collision animation"},
           {"Frequenze_MEN", "Frequency analysis"},
@@ -217,7 +219,7 @@ void TestMainWindow::menus()
           "Analisi_singola_MEN", "Analisi_multipla_MEN", "Animazione_MEN", "SalvaRisultati_MEN",
           "SalvaImmagini_MEN", "SalvaTabellaCollisioniSingole_MEN", "Informazioni_MEN",
           "SignificatoRisultati_MEN", "VideoGuida_MEN", "Frequenze_MEN", "Dettaglio_Aree_MEN",
-          "Mostra_Aree_Energia_Totale_MEN", "Mostra_Aree_Feriti_MEN"})
+          "Mostra_Aree_Energia_Totale_MEN", "Mostra_Aree_Feriti_MEN", "Confronto_MEN"})
         QVERIFY2(b.trova<QAction>(QString::fromUtf8(nome))->isEnabled(), nome);
 }
 
@@ -537,6 +539,7 @@ void TestMainWindow::toolWindowsShownByMenu_data()
     QTest::addColumn<QString>("finestra");
     QTest::newRow("animation") << u"Animazione_MEN"_s << u"TAnimazione"_s;
     QTest::newRow("frequency") << u"Frequenze_MEN"_s << u"TFrequenze"_s;
+    QTest::newRow("comparison") << u"Confronto_MEN"_s << u"FinestraConfronto"_s;
     QTest::newRow("zones") << u"Dettaglio_Aree_MEN"_s << u"TDettaglioAree"_s;
     QTest::newRow("total energy") << u"Mostra_Aree_Energia_Totale_MEN"_s << u"TAreeDiEnergiaTotale"_s;
     QTest::newRow("average energy") << u"Mostra_Aree_Energia_Media_MEN"_s << u"TAreeDiEnergiaMedia"_s;

@@ -92,12 +92,13 @@ void eseguiDataset(Modello& m, const fs::path& file, int indice, OspiteEsecuzion
 /// itself to it: the load and the analysis stages are timed apart. `nomi` becomes the model's
 /// file list before the analysis, as after a whole load. When the table is shown, its rows go
 /// straight into `tabella`, opened in `cartellaTabella` (created) and left for the caller to
-/// commit. `cornice` is the frame of a combined run, as for a whole load. False, with nothing
-/// done, when the dataset is to be loaded whole instead.
+/// commit. The instants are counted into `esposizione` as they go. `cornice` is the frame of the
+/// run's files, as for a whole load. False, with nothing done, when the dataset is to be loaded
+/// whole instead.
 bool eseguiInFlusso(Modello& m, const fs::path& file, int indice, const std::vector<std::string>& nomi,
                     const fs::path& cartellaTabella, const std::string& suffisso, OspiteEsecuzione& ospite,
                     Feedback& feedback, EsitoCaricamento& esito, std::unique_ptr<Latin1LineWriter>& tabella,
-                    const std::optional<Cornice>& cornice = std::nullopt)
+                    ContaEsposizione& esposizione, const std::optional<Cornice>& cornice = std::nullopt)
 {
     if (ospite.vociPerFetta() == 0)
         return false;
@@ -120,7 +121,12 @@ bool eseguiInFlusso(Modello& m, const fs::path& file, int indice, const std::vec
         versa = [&tabella](const RigaTabella& r) { tabella->line(r.linea()); };
     }
     nominandoFile(file, [&] {
-        EseguiAnalisi(m, indice, ospite, feedback, flusso.get(), versa ? &versa : nullptr);
+        FlussoEsposizione contato(*flusso, m.dataset.traiettorie);
+        EseguiAnalisi(m, indice, ospite, feedback, &contato, versa ? &versa : nullptr);
+        // A stopped analysis leaves its exposure partial rather than read the rest of the file.
+        if (!m.fermaAnalisi && !feedback.canceled())
+            contato.completa();
+        esposizione = contato.esposizione();
         esito = flusso->finisci();
         FissaGriglie(m.risultati.aree, m.dataset.AreaLavoroX, m.dataset.AreaLavoroY);
     });
@@ -128,6 +134,17 @@ bool eseguiInFlusso(Modello& m, const fs::path& file, int indice, const std::vec
     ospite.fase("load", flusso->secondi());
     ospite.fase("analysis", std::max(totale - flusso->secondi(), 0.0));
     return true;
+}
+
+/// Hands the host the figures of the dataset just analysed: what the accumulators gained since
+/// `prima`, and its exposure (counted while it was read, or now from the whole table).
+void misura(const Modello& m, const MarcaAccumulatori& prima, bool inFlusso, ContaEsposizione esposizione,
+            OspiteEsecuzione& ospite)
+{
+    if (!inFlusso)
+        esposizione.conta(m.dataset.traiettorie, m.dataset.traiettorie.size());
+    ospite.datasetAnalizzato(
+        m, misuraDataset(m.risultati.acc, prima, esposizione, m.dataset.dtFile, m.dataset.NomeDelFile));
 }
 
 /// Runs `f` and reports its wall time to the host as stage `nome`.
@@ -185,6 +202,7 @@ void AnalisiSingola(Modello& m, OspiteEsecuzione& ospite, Feedback& feedback)
     m.fermaAnalisi = false;
     m.AnalisiMultipla = false;
     cronometra(ospite, "analysis", [&] { EseguiAnalisi(m, 0, ospite, feedback); });
+    misura(m, {}, false, {}, ospite);
     ospite.segnaleCompletamento();
     if (m.impostazioni.ValutaOccorrenze)
         cronometra(ospite, "write",
@@ -210,12 +228,13 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
             const int indice = static_cast<int>(i);
             const fs::path cartella = F / ("Tabelle " + senzaEstensione(nomi[i]));
             std::unique_ptr<Latin1LineWriter> tabella;
+            ContaEsposizione esposizione;
             // A dataset read while analysed is known in full (working area, warning) only after
             // its analysis; one loaded whole is analysed after the host has seen it.
             const bool inFlusso = eseguiInFlusso(m, files[i], indice, nomi, cartella, suffisso, ospite,
-                                                 feedback, esito, tabella);
+                                                 feedback, esito, tabella, esposizione, ospite.cornice());
             if (!inFlusso) {
-                cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback); });
+                cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback, ospite.cornice()); });
                 m.dataset.Lista_File = nomi; // the loader lists the file's folder; the run keeps its own list
             }
             ospite.datasetCaricato(m, esito);
@@ -224,6 +243,9 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
             ospite.preparaMappe(m);
             if (!inFlusso)
                 cronometra(ospite, "analysis", [&] { eseguiDataset(m, files[i], indice, ospite, feedback); });
+            misura(m, {}, inFlusso, esposizione, ospite);
+            if (!ospite.salvaRisultati())
+                continue;
             cronometra(ospite, "write", [&] {
                 creaCartella(cartella);
                 scriviTabellaDataset(m, cartella, suffisso, tabella);
@@ -250,19 +272,26 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
         EsitoCaricamento esito;
         const int indice = static_cast<int>(i);
         std::unique_ptr<Latin1LineWriter> tabella;
+        ContaEsposizione esposizione;
+        // The accumulators gather the whole folder: this dataset's collisions are those it adds.
+        const MarcaAccumulatori prima = i == 0 ? MarcaAccumulatori{} : marcaAccumulatori(m.risultati.acc);
         const bool inFlusso = eseguiInFlusso(m, files[i], indice, nomi, cartella, suffisso, ospite, feedback,
-                                             esito, tabella, cornice);
+                                             esito, tabella, esposizione, cornice);
         if (!inFlusso)
             cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback, cornice); });
         ospite.datasetCaricato(m, esito);
         if (!inFlusso)
             cronometra(ospite, "analysis", [&] { eseguiDataset(m, files[i], indice, ospite, feedback); });
+        misura(m, prima, inFlusso, esposizione, ospite);
         m.risultati.console.push_back("File analizati:\t" + std::to_string(i + 1));
-        cronometra(ospite, "write", [&] {
-            creaCartella(cartella);
-            scriviTabellaDataset(m, cartella, suffisso, tabella);
-        });
+        if (ospite.salvaRisultati())
+            cronometra(ospite, "write", [&] {
+                creaCartella(cartella);
+                scriviTabellaDataset(m, cartella, suffisso, tabella);
+            });
     }
+    if (!ospite.salvaRisultati())
+        return;
     cronometra(ospite, "write", [&] {
         creaCartella(cartella);
         writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.risultati.console);

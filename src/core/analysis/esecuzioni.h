@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/analysis/analisi.h"
+#include "core/analysis/risultatidataset.h"
 #include "core/io/costruttoretraiettorie.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,20 @@ public:
         (void)modello;
         return {};
     }
+    /// A dataset has been analysed: its figures, and its results in the model (analysed
+    /// individually, its own area grids, laid out and normalised). Called before its files are
+    /// written; `risultato.alternativa` is empty.
+    virtual void datasetAnalizzato(const Modello& modello, const RisultatoDataset& risultato)
+    {
+        (void)modello, (void)risultato;
+    }
+    /// The frame in which a run that analyses the files individually loads every one of them,
+    /// for the formats whose loader moves the positions (see `corniceComune`); none: each file
+    /// its own.
+    virtual std::optional<Cornice> cornice() const { return std::nullopt; }
+    /// False for a run that only gathers results (a comparison of alternatives): it creates no
+    /// folder, writes no file and does not call `risultatiSalvati`.
+    virtual bool salvaRisultati() const { return true; }
     /// The three tones that mark the end of a stage.
     virtual void segnaleCompletamento() {}
     /// Wall time (s) of one stage of a dataset command: "load", "analysis" or "write"; "areas"
