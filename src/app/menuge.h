@@ -237,6 +237,8 @@ private:
     void caricaDaLista(const QString& nome);
     void esportaMappaScelta(bool energia);
     void mostraPunto(const PuntoRegistrato& punto);
+    /// The table's row of a dot's collision; -1 when the table does not hold it.
+    int rigaDelPunto(const PuntoRegistrato& punto) const;
     /// Around an analysis command: the dot records and the report's folder go through the host's
     /// news (`preparaEsito`), the status bar shows the outcome (`mostraEsito`).
     void preparaEsito(OspiteFinestra::Avvisi& avvisi);

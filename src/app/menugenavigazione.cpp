@@ -57,9 +57,7 @@ void TMenuGEN::creaNavigazione()
     connect(navigazione_, &NavigazioneMappe::puntoScelto, this, &TMenuGEN::mostraPunto);
     connect(navigazione_, &NavigazioneMappe::puntoDoppioClic, this, [this](const PuntoRegistrato& punto) {
         mostraPunto(punto);
-        auto* vista = static_cast<VistaTabellaCollisioni*>(Tabella_TXT);
-        const int riga =
-            vista->rigaDi(QString::fromStdString(punto.istante), QString::fromStdString(punto.veicoloEsame));
+        const int riga = rigaDelPunto(punto);
         if (auto* animazione = qobject_cast<TAnimazione*>(finestre_.Animazione); animazione && riga >= 0)
             animazione->mostraRiga(riga);
     });
@@ -182,14 +180,25 @@ void TMenuGEN::verificaRete()
 void TMenuGEN::mostraPunto(const PuntoRegistrato& punto)
 {
     auto* vista = static_cast<VistaTabellaCollisioni*>(Tabella_TXT);
-    const int riga =
-        vista->rigaDi(QString::fromStdString(punto.istante), QString::fromStdString(punto.veicoloEsame));
+    const int riga = rigaDelPunto(punto);
     if (riga >= 0)
         vista->selezionaRiga(riga);
     else
         vista->clearSelection();
-    barraStato_->showMessage(
-        RegistroPunti::descrizione(punto).replace(QLatin1Char('\n'), QStringLiteral("; ")), 5000);
+    QString testo = RegistroPunti::descrizione(punto).replace(QLatin1Char('\n'), QStringLiteral("; "));
+    if (riga < 0)
+        testo += QStringLiteral(" (no row in the table)");
+    barraStato_->showMessage(testo, 5000);
+}
+
+int TMenuGEN::rigaDelPunto(const PuntoRegistrato& punto) const
+{
+    // The table holds the rows of the dataset analysed last; a combined run also shows the dots of
+    // the datasets before it.
+    if (punto.dataset != modello_.dataset.NomeDelFile)
+        return -1;
+    return static_cast<const VistaTabellaCollisioni*>(Tabella_TXT)
+        ->rigaDi(QString::fromStdString(punto.istante), QString::fromStdString(punto.veicoloEsame));
 }
 
 void TMenuGEN::preparaEsito(OspiteFinestra::Avvisi& avvisi)

@@ -58,12 +58,9 @@ void NavigazioneMappe::impostaZoom(double zoom, QPointF ancora, int pannello)
         tela->resize(tela->minimumSize().expandedTo(p.area->viewport()->size()));
     }
     const QPointF dopo = mappa * zoom_ - ancora;
-    allineando_ = true;
-    for (Pannello& p : pannelli_) {
-        p.area->horizontalScrollBar()->setValue(static_cast<int>(std::lround(dopo.x())));
-        p.area->verticalScrollBar()->setValue(static_cast<int>(std::lround(dopo.y())));
-    }
-    allineando_ = false;
+    area->horizontalScrollBar()->setValue(static_cast<int>(std::lround(dopo.x())));
+    area->verticalScrollBar()->setValue(static_cast<int>(std::lround(dopo.y())));
+    allineaScorrimento(pannello);
     emit zoomCambiato(zoom_);
 }
 
@@ -81,12 +78,9 @@ void NavigazioneMappe::adatta()
         return;
     const double z = std::min(vista.width() / mappa.width(), vista.height() / mappa.height());
     impostaZoom(z, QPointF(0, 0));
-    allineando_ = true;
-    for (Pannello& p : pannelli_) {
-        p.area->horizontalScrollBar()->setValue(0);
-        p.area->verticalScrollBar()->setValue(0);
-    }
-    allineando_ = false;
+    pannelli_[0].area->horizontalScrollBar()->setValue(0);
+    pannelli_[0].area->verticalScrollBar()->setValue(0);
+    allineaScorrimento(0);
 }
 
 std::optional<PuntoRegistrato> NavigazioneMappe::puntoA(QPointF pixel) const
@@ -109,10 +103,15 @@ void NavigazioneMappe::allineaScorrimento(int da)
     if (allineando_)
         return;
     allineando_ = true;
+    // The panes differ in size: the other one shows the same map point at its centre.
     const QScrollArea* sorgente = pannelli_[da].area;
     QScrollArea* altra = pannelli_[1 - da].area;
-    altra->horizontalScrollBar()->setValue(sorgente->horizontalScrollBar()->value());
-    altra->verticalScrollBar()->setValue(sorgente->verticalScrollBar()->value());
+    const QSize a = sorgente->viewport()->size();
+    const QSize b = altra->viewport()->size();
+    altra->horizontalScrollBar()->setValue(sorgente->horizontalScrollBar()->value() +
+                                           (a.width() - b.width()) / 2);
+    altra->verticalScrollBar()->setValue(sorgente->verticalScrollBar()->value() +
+                                         (a.height() - b.height()) / 2);
     allineando_ = false;
 }
 

@@ -16,9 +16,9 @@ class MapView;
 /// Zoom and pan of the two collision maps, kept in step, and the dot under the pointer.
 ///
 /// The wheel zooms around the pointer, a drag with the left button pans, "Fit" shows the whole map;
-/// both maps always share magnification and scroll position. Hovering a dot of a map shows what its
-/// collision was (from `RegistroPunti`); a click on it emits `puntoScelto`. A map's context menu
-/// offers the zoom commands and the export of the map with its legend.
+/// both maps always share magnification and show the same map point at the centre of their panes. Hovering a
+/// dot of a map shows what its collision was (from `RegistroPunti`); a click on it emits `puntoScelto`. A
+/// map's context menu offers the zoom commands and the export of the map with its legend.
 class NavigazioneMappe : public QObject {
     Q_OBJECT
 

@@ -76,6 +76,7 @@ void OspiteFinestra::dettaglioCollisione(const core::Modello& modello, core::TPo
     r.pixel = punto.pixel;
     r.energia = energia;
     r.direzione = d;
+    r.dataset = modello.dataset.NomeDelFile;
     r.istante = modello.formato.general(dettaglio.istante);
     r.veicoloEsame = std::string(dettaglio.veicoloEsame);
     r.colpito = dettaglio.colpito;

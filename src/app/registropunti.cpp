@@ -64,8 +64,9 @@ QString RegistroPunti::descrizione(const PuntoRegistrato& p)
     static const char* const nomi[] = {"straight on (FR)", "veering left (SX)", "veering right (DX)"};
     const QString colpito = p.ostacolo ? QStringLiteral("obstacle ") + QString::fromStdString(p.colpito)
                                        : QStringLiteral("vehicle ") + QString::fromStdString(p.colpito);
-    return QStringLiteral("Instant: %1 s\nVehicle: %2, hit %3\nDirection: %4\nEnergy: %5 J\n\u0394V: %6 km/h")
+    return QStringLiteral("Dataset: %7\nInstant: %1 s\nVehicle: %2, hit %3\nDirection: %4\nEnergy: %5 "
+                          "J\n\u0394V: %6 km/h")
         .arg(QString::fromStdString(p.istante), QString::fromStdString(p.veicoloEsame), colpito,
              QString::fromLatin1(nomi[static_cast<int>(p.direzione)]), QString::fromStdString(p.energiaTesto),
-             QString::fromStdString(p.deltaVTesto));
+             QString::fromStdString(p.deltaVTesto), QString::fromStdString(p.dataset));
 }

@@ -18,6 +18,7 @@ struct PuntoRegistrato {
     QPointF pixel;        ///< position on the maps, pixels
     double energia = 0.0; ///< J
     core::Direzione direzione = core::FR;
+    std::string dataset;      ///< `NomeDelFile` of the dataset the collision belongs to
     std::string istante;      ///< the examined vehicle's instant, as the table writes it
     std::string veicoloEsame; ///< key of the examined vehicle
     std::string colpito;      ///< key of the vehicle hit, or number of the obstacle
@@ -38,7 +39,7 @@ public:
     /// The dot nearest to `pixel` within `raggio` pixels (the last drawn among equals), if any.
     std::optional<PuntoRegistrato> vicino(QPointF pixel, double raggio) const;
 
-    /// Text shown for a dot: instant, vehicles, direction, energy and ΔV.
+    /// Text shown for a dot: dataset, instant, vehicles, direction, energy and ΔV.
     static QString descrizione(const PuntoRegistrato& punto);
 
 private:

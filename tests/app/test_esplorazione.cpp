@@ -88,6 +88,7 @@ PuntoRegistrato punto(QPointF pixel, const char* istante, const char* veicolo)
     p.pixel = pixel;
     p.istante = istante;
     p.veicoloEsame = veicolo;
+    p.dataset = "dati";
     p.colpito = "12";
     p.energiaTesto = "5000";
     p.deltaVTesto = "23,5";
@@ -301,6 +302,7 @@ void TestEsplorazione::hoverAndClickFindTheRow()
 {
     Banco b;
     core::Modello& m = b.app.modello();
+    m.dataset.NomeDelFile = "dati";
     m.risultati.tabella = {riga("1", "3", "100"), riga("1,5", "7", "5000"), riga("2", "9", "50")};
     auto* vista = b.trova<QTableView>("Tabella_TXT");
     auto* proxy = qobject_cast<QSortFilterProxyModel*>(vista->model());
@@ -333,9 +335,9 @@ void TestEsplorazione::hoverAndClickFindTheRow()
     // Within a few pixels of the dot: its collision is described.
     muovi(QPointF(62, 42));
     const QString testo = b.w.navigazione()->descrizioneIndicata();
-    QVERIFY2(testo.contains(u"Instant: 1,5 s"_s) && testo.contains(u"Vehicle: 7, hit vehicle 12"_s) &&
-                 testo.contains(u"veering left"_s) && testo.contains(u"Energy: 5000 J"_s) &&
-                 testo.contains(u"23,5 km/h"_s),
+    QVERIFY2(testo.contains(u"Dataset: dati"_s) && testo.contains(u"Instant: 1,5 s"_s) &&
+                 testo.contains(u"Vehicle: 7, hit vehicle 12"_s) && testo.contains(u"veering left"_s) &&
+                 testo.contains(u"Energy: 5000 J"_s) && testo.contains(u"23,5 km/h"_s),
              qPrintable(testo));
     muovi(QPointF(150, 90));
     QCOMPARE(b.w.navigazione()->descrizioneIndicata(), QString());
@@ -353,6 +355,12 @@ void TestEsplorazione::hoverAndClickFindTheRow()
     // A click away from every dot changes nothing.
     clic(QPointF(700, 300));
     QCOMPARE(proxy->mapToSource(vista->currentIndex()).row(), 0);
+    // A dot of an earlier dataset of a combined run has no row in the table.
+    PuntoRegistrato altro = punto(QPointF(150, 80), "1", "3");
+    altro.dataset = "precedente";
+    b.w.puntiMappe().aggiungi(altro);
+    clic(QPointF(150.5 * 4, 80.5 * 4));
+    QVERIFY(!vista->selectionModel()->hasSelection());
 }
 
 void TestEsplorazione::zoomKeepsThePointUnderThePointerAndTheMapsInStep()
@@ -373,11 +381,15 @@ void TestEsplorazione::zoomKeepsThePointUnderThePointerAndTheMapsInStep()
     QCOMPARE(b.trova<MapView>("Sbandamenti_IMG")->size(), QSize(1200, 900));
     QCOMPARE(energia->horizontalScrollBar()->value(), 200);
     QCOMPARE(energia->verticalScrollBar()->value(), 160);
-    QCOMPARE(direzioni->horizontalScrollBar()->value(), 200);
-    QCOMPARE(direzioni->verticalScrollBar()->value(), 160);
+    // The direction pane, smaller, shows the same map point at its centre.
+    auto centro = [](const QScrollArea* a) {
+        return QPoint(a->horizontalScrollBar()->value() + a->viewport()->width() / 2,
+                      a->verticalScrollBar()->value() + a->viewport()->height() / 2);
+    };
+    QVERIFY((centro(energia) - centro(direzioni)).manhattanLength() <= 2);
     // Panning one map pans the other.
     energia->horizontalScrollBar()->setValue(350);
-    QCOMPARE(direzioni->horizontalScrollBar()->value(), 350);
+    QVERIFY((centro(energia) - centro(direzioni)).manhattanLength() <= 2);
     // The legends are not magnified.
     QCOMPARE(b.trova<MapView>("LegendaCollisioni_IMG")->size(), QSize(240, 230));
 
