@@ -17,6 +17,10 @@ QLabel* etichetta(const char* nome, QWidget* parent)
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromUtf8(nome));
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Long folder names must never widen the window: the labels share the bar's width and the
+    // tooltip carries the whole text.
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->setMinimumWidth(40);
     return l;
 }
 
@@ -64,10 +68,10 @@ BarraStato::BarraStato(QWidget* parent) : QStatusBar(parent)
         if (apriIndirizzo && !cartellaEsito_.isEmpty())
             apriIndirizzo(QUrl::fromLocalFile(cartellaEsito_));
     });
-    addWidget(dataset_);
-    addWidget(rete_);
-    addWidget(avviso_, 1);
-    addPermanentWidget(esito_);
+    addWidget(dataset_, 3);
+    addWidget(rete_, 3);
+    addWidget(avviso_, 4);
+    addPermanentWidget(esito_, 3);
     mostraDataset({}, {});
     mostraRete({});
 }
@@ -76,6 +80,7 @@ void BarraStato::mostraDataset(const QString& nome, const QString& cartella)
 {
     dataset_->setText(nome.isEmpty() ? QStringLiteral("No dataset")
                                      : QStringLiteral("Dataset: ") + nomeECartella(nome, cartella));
+    dataset_->setToolTip(dataset_->text());
 }
 
 void BarraStato::mostraRete(const QString& percorso)
@@ -86,6 +91,7 @@ void BarraStato::mostraRete(const QString& percorso)
     }
     const QFileInfo file(percorso);
     rete_->setText(QStringLiteral("Network: ") + nomeECartella(file.fileName(), file.absolutePath()));
+    rete_->setToolTip(rete_->text());
 }
 
 void BarraStato::mostraAvviso(const QString& testo)
