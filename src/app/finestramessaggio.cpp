@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStyle>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,16 +68,43 @@ FinestraMessaggio::FinestraMessaggio(const QString& testo, QMessageBox::Icon ico
     connect(pulsanti, &QDialogButtonBox::accepted, this, &QDialog::accept);
     colonna->addWidget(pulsanti);
 
-    // As large as the text wants, but never past the screen: the text scrolls instead.
+    // Columns separated by tabs stay on one line each, every column as wide as its widest cell,
+    // and the box scrolls sideways; plain text wraps, anywhere if a word is too long.
     const QFontMetrics misure(testo_->font());
     const QStringList righe = righeUnix(testo).split(QLatin1Char('\n'));
+    QList<int> colonne;
     int larghezza = 0;
-    for (const QString& r : righe)
-        larghezza = std::max(larghezza, misure.horizontalAdvance(r));
-    QSize voluta(std::min(larghezza + 40, 70 * misure.averageCharWidth()) + 80,
-                 misure.lineSpacing() * static_cast<int>(righe.size() + 1) + 80);
+    for (const QString& r : righe) {
+        const QStringList celle = r.split(QLatin1Char('\t'));
+        for (qsizetype c = 0; c + 1 < celle.size(); ++c) {
+            if (colonne.size() <= c)
+                colonne.append(0);
+            colonne[c] =
+                std::max(colonne[c], misure.horizontalAdvance(celle[c]) + 2 * misure.averageCharWidth());
+        }
+    }
+    QList<QTextOption::Tab> fermate;
+    int x = 0;
+    for (int w : colonne)
+        fermate.append(QTextOption::Tab(x += w, QTextOption::LeftTab));
+    for (const QString& r : righe) {
+        const QStringList celle = r.split(QLatin1Char('\t'));
+        const qsizetype n = celle.size() - 1;
+        const int inizio = n > 0 ? fermate[n - 1].position : 0;
+        larghezza = std::max(larghezza, inizio + misure.horizontalAdvance(celle.last()));
+    }
+    if (!fermate.isEmpty()) {
+        QTextOption opzione = testo_->document()->defaultTextOption();
+        opzione.setTabs(fermate);
+        opzione.setWrapMode(QTextOption::NoWrap);
+        testo_->document()->setDefaultTextOption(opzione);
+        testo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    } else {
+        larghezza = std::min(larghezza, 70 * misure.averageCharWidth());
+    }
+    QSize voluta(larghezza + 120, misure.lineSpacing() * static_cast<int>(righe.size() + 1) + 80);
     if (const QScreen* schermo = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-        const QSize disponibile = schermo->availableGeometry().size() * 0.8;
+        const QSize disponibile = schermo->availableGeometry().size() * 0.85;
         voluta = voluta.boundedTo(disponibile);
     }
     resize(voluta.expandedTo(QSize(320, 160)));
