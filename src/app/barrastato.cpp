@@ -109,7 +109,10 @@ void BarraStato::mostraEsito(const QString& testo, const QString& cartella)
         return;
     }
     const QString nativa = QDir::toNativeSeparators(cartella);
-    esito_->setText(testo.toHtmlEscaped() + QStringLiteral(" <a href=\"open\">") + nativa.toHtmlEscaped() +
+    // The folder's name may be long: its middle gives way, the tooltip has it whole.
+    const QString breve = esito_->fontMetrics().elidedText(nativa, Qt::ElideMiddle,
+                                                           40 * esito_->fontMetrics().averageCharWidth());
+    esito_->setText(testo.toHtmlEscaped() + QStringLiteral(" <a href=\"open\">") + breve.toHtmlEscaped() +
                     QStringLiteral("</a>"));
     esito_->setToolTip(QStringLiteral("Open the folder ") + nativa);
 }

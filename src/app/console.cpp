@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextOption>
 
 ConsoleEdit::ConsoleEdit(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -22,30 +24,51 @@ ConsoleEdit::ConsoleEdit(QWidget* parent) : QPlainTextEdit(parent)
     }
     setFont(fissa);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    adattaTabulazioni();
-    connect(this, &QPlainTextEdit::textChanged, this, &ConsoleEdit::adattaTabulazioni);
+    // Only the lines that change are measured: a long run appends many.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int posizione, int tolti, int aggiunti) {
+        if (tolti > 0)
+            colonne_.clear();
+        const QTextBlock primo = tolti > 0 ? document()->begin() : document()->findBlock(posizione);
+        const QTextBlock ultimo =
+            tolti > 0 ? document()->lastBlock() : document()->findBlock(posizione + aggiunti);
+        misura(primo, ultimo);
+    });
 }
 
 void ConsoleEdit::adattaTabulazioni()
 {
-    // The widest cell of any line, plus two blanks of gap; at least eight characters.
-    qsizetype larghezza = 6;
-    for (QTextBlock blocco = document()->begin(); blocco.isValid(); blocco = blocco.next()) {
-        const QString riga = blocco.text();
-        qsizetype inizio = 0;
-        while (inizio <= riga.size()) {
-            qsizetype fine = riga.indexOf(QLatin1Char('\t'), inizio);
-            if (fine < 0)
-                fine = riga.size();
-            // Only cells followed by a tab need a stop after them.
-            if (fine < riga.size())
-                larghezza = std::max(larghezza, fine - inizio);
-            inizio = fine + 1;
+    colonne_.clear();
+    misura(document()->begin(), document()->lastBlock());
+}
+
+void ConsoleEdit::misura(QTextBlock primo, QTextBlock ultimo)
+{
+    bool cambiate = false;
+    for (QTextBlock blocco = primo; blocco.isValid(); blocco = blocco.next()) {
+        const QStringList celle = blocco.text().split(QLatin1Char('\t'));
+        // Only cells followed by a tab need a stop after them.
+        for (qsizetype c = 0; c + 1 < celle.size(); ++c) {
+            if (colonne_.size() <= c)
+                colonne_.append(0);
+            if (celle[c].size() > colonne_[c]) {
+                colonne_[c] = celle[c].size();
+                cambiate = true;
+            }
         }
+        if (blocco == ultimo)
+            break;
     }
-    const double passo = QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0')) * double(larghezza + 2);
-    if (tabStopDistance() != passo)
-        setTabStopDistance(passo);
+    if (!cambiate && !colonne_.isEmpty())
+        return;
+    // Each column as wide as its widest cell plus two blanks.
+    const double carattere = QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0'));
+    QList<QTextOption::Tab> fermate;
+    double x = 0.0;
+    for (qsizetype larghezza : colonne_)
+        fermate.append(QTextOption::Tab(x += carattere * double(larghezza + 2), QTextOption::LeftTab));
+    QTextOption opzione = document()->defaultTextOption();
+    opzione.setTabs(fermate);
+    document()->setDefaultTextOption(opzione);
 }
 
 void ConsoleEdit::aggiungiRiga(const QString& riga)

@@ -212,6 +212,9 @@ void TMenuGEN::preparaEsito(OspiteFinestra::Avvisi& avvisi)
 
 void TMenuGEN::mostraEsito(bool riuscita)
 {
+    // A multiple run leaves its last dataset loaded.
+    barraStato_->mostraDataset(QString::fromStdString(modello_.dataset.NomeDelFile),
+                               QString::fromStdString(modello_.dataset.CartellaDelFile));
     const QString tempo = secondi(cronometroAnalisi_.elapsed());
     if (!riuscita)
         barraStato_->mostraEsito(QStringLiteral("Analysis failed after ") + tempo + QLatin1Char('.'));

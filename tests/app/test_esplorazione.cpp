@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -23,6 +24,8 @@
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QWheelEvent>
 
 #include "app/application.h"
@@ -114,6 +117,7 @@ private slots:
     void longMessagesScroll();
     void consoleTabStopsFitTheCells();
     void doubleClickInTheListLoads();
+    void runOutcomeInTheStatusBar();
 };
 
 void TestEsplorazione::networkWarning_data()
@@ -469,9 +473,17 @@ void TestEsplorazione::consoleTabStopsFitTheCells()
 {
     ConsoleEdit console;
     console.setPlainText(u"Energia impatto\tMin\tMedia\r\nTotale     :\t7128950,5\t188210331648,000\t3"_s);
-    const QFontMetricsF misure(console.font());
-    // The widest cell followed by a tab is "188210331648,000": 16 characters, plus a gap.
-    QVERIFY(console.tabStopDistance() >= misure.horizontalAdvance(u"188210331648,000"_s));
+    // Each column as wide as its widest cell followed by a tab.
+    QCOMPARE(console.colonne(), QList<qsizetype>({15, 9, 16}));
+    console.aggiungiRiga(u"Angolo -15\u00B0:\t1\t12345678901234567890\t4\t5"_s);
+    QCOMPARE(console.colonne(), QList<qsizetype>({15, 9, 20, 1}));
+    const QList<QTextOption::Tab> fermate = console.document()->defaultTextOption().tabs();
+    QCOMPARE(fermate.size(), 4);
+    const double carattere = QFontMetricsF(console.font()).horizontalAdvance(u'0');
+    QCOMPARE(fermate[1].position, carattere * (17 + 11));
+    // Replacing the text measures it afresh.
+    console.setPlainText(u"a\tb"_s);
+    QCOMPARE(console.colonne(), QList<qsizetype>({1}));
     QVERIFY(QFontInfo(console.font()).fixedPitch());
 }
 
@@ -492,6 +504,40 @@ void TestEsplorazione::doubleClickInTheListLoads()
     // The standard sequences of the commands used most.
     QCOMPARE(b.trova<QAction>("CaricaTraiettorie_CORVINA_MEN")->shortcut(), QKeySequence(QKeySequence::Open));
     QCOMPARE(b.trova<QAction>("SalvaRisultati_MEN")->shortcut(), QKeySequence(QKeySequence::Save));
+}
+
+void TestEsplorazione::runOutcomeInTheStatusBar()
+{
+    QTemporaryDir dir;
+    scriviFile(dir.filePath(u"uno.txt"_s), kTraiettoriaMinima);
+    Banco b;
+    QList<QUrl> aperti;
+    b.w.apriIndirizzo = [&](const QUrl& u) {
+        aperti << u;
+        return true;
+    };
+    b.w.segnaleCompletamento = [] {};
+    b.scelte << dir.filePath(u"uno.txt"_s);
+    b.w.CaricaTraiettorie_CORVINA_MENClick();
+    QSignalSpy fine(&b.w, &TMenuGEN::analisiConclusa);
+
+    // A single run writes no folder: the time alone.
+    b.w.Analisi_singola_MENClick();
+    QVERIFY(fine.wait(60000));
+    QVERIFY2(b.w.barraStato()->testoEsito().startsWith(u"Analysis finished in "_s),
+             qPrintable(b.w.barraStato()->testoEsito()));
+    QCOMPARE(b.w.barraStato()->cartellaEsito(), QString());
+
+    // A multiple run names the folder written, and the link opens it.
+    b.w.Analisi_multipla_MENClick();
+    QVERIFY(fine.wait(60000));
+    QVERIFY2(b.messaggi.isEmpty(), qPrintable(b.messaggi.join(u'\n')));
+    QVERIFY(b.w.barraStato()->testoEsito().contains(u"Results written to"_s));
+    const QString cartella = b.w.barraStato()->cartellaEsito();
+    QCOMPARE(QDir(cartella).dirName(), u"Tabelle"_s);
+    QVERIFY(QDir(cartella).exists());
+    emit b.trova<QLabel>("StatoEsito")->linkActivated(u"open"_s);
+    QCOMPARE(aperti, QList<QUrl>{QUrl::fromLocalFile(cartella)});
 }
 
 QTEST_MAIN(TestEsplorazione)
