@@ -252,4 +252,6 @@ private:
     QString cartellaScritta_;
     QHash<QString, QString> cartelleDialoghi_; ///< last folder chosen, by the dialog's filter
     QElapsedTimer cronometroAnalisi_;
+    QString voceRichiesta_; ///< the file of the list last asked for, and when
+    QElapsedTimer richiestaVoce_;
 };

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -116,8 +117,19 @@ void TMenuGEN::creaNavigazione()
     }
 
     // A double-click (or Enter) on a file of the list loads it, in the format last opened.
-    connect(Lista_File_LST, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* voce) { caricaDaLista(voce->text()); });
+    auto carica = [this](QListWidgetItem* voce) {
+        // Some styles also activate an item that is double-clicked: one load for both.
+        if (!voce || (voce->text() == voceRichiesta_ && richiestaVoce_.isValid() &&
+                      richiestaVoce_.elapsed() < QApplication::doubleClickInterval()))
+            return;
+        voceRichiesta_ = voce->text();
+        richiestaVoce_.start();
+        // The load refills the list: it starts once the list has finished with this click.
+        QMetaObject::invokeMethod(
+            this, [this, nome = voce->text()] { caricaDaLista(nome); }, Qt::QueuedConnection);
+    };
+    connect(Lista_File_LST, &QListWidget::itemDoubleClicked, this, carica);
+    connect(Lista_File_LST, &QListWidget::itemActivated, this, carica);
 }
 
 QString TMenuGEN::mostraDialogoNellaCartella(DialogoFile& dialogo)

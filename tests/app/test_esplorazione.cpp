@@ -498,7 +498,13 @@ void TestEsplorazione::doubleClickInTheListLoads()
     QCOMPARE(b.w.windowTitle(), QStringLiteral("Analisi distrazione alla guida - Ardenza - a"));
     auto* lista = b.trova<QListWidget>("Lista_File_LST");
     QCOMPARE(lista->count(), 2);
-    emit lista->itemActivated(lista->item(1));
+    b.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b.w));
+    // A real double-click: press, release, then the double-click event and its release.
+    const QPoint centro = lista->visualItemRect(lista->item(1)).center();
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, centro);
+    QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, centro);
+    QTest::qWait(50);
     QCOMPARE(b.w.windowTitle(), QStringLiteral("Analisi distrazione alla guida - Ardenza - b"));
     QCOMPARE(b.app.modello().dataset.NomeDelFile, std::string("b"));
     // The standard sequences of the commands used most.
