@@ -105,7 +105,9 @@ void MapView::trascina(QPointF puntatore, Qt::MouseButtons pulsanti)
     double y = posizione_.y() + puntatore.y() - dimensione_.height() / 2.0;
     // A legend dropped past the edge could never be reached again: it stays whole inside its
     // parent where it fits, and keeps at least its centre inside where it does not.
-    if (const QWidget* genitore = parentWidget(); genitore && !genitore->size().isEmpty()) {
+    // A parent not on screen has no meaningful size yet.
+    if (const QWidget* genitore = parentWidget();
+        genitore && genitore->isVisible() && !genitore->size().isEmpty()) {
         auto limita = [](double v, double lato, double spazio) {
             return lato <= spazio ? std::clamp(v, 0.0, spazio - lato)
                                   : std::clamp(v, -lato / 2.0, spazio - lato / 2.0);
