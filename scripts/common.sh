@@ -12,8 +12,8 @@ JOBS="${SONNAMBULO_JOBS:-$(nproc)}"
 PACKAGES=(
     # compiler, build tools
     build-essential cmake ninja-build pkg-config
-    # Qt: Gui, Widgets, Test, Charts and what their CMake packages look for
-    qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
+    # Qt: Gui, Widgets, Test, Charts, Svg and what their CMake packages look for
+    qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
     # the platform plugins that start the application on a display (xcb, wayland) and off screen
     qt6-qpa-plugins qt6-wayland
     # tests, benchmarks, the fast engine's threads

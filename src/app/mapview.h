@@ -29,7 +29,13 @@ public:
     QPointF posizione() const { return posizione_; }
     void impostaPosizione(QPointF posizione);
 
-    /// A draggable picture (a legend) follows the pointer while the left button is held.
+    /// Magnification on screen: the control covers `dimensione()` × `zoom` pixels. Maps only; a
+    /// legend keeps 1.
+    double zoom() const { return zoom_; }
+    void impostaZoom(double zoom);
+
+    /// A draggable picture (a legend) follows the pointer while the left button is held; it stays
+    /// whole inside its parent where it fits, else keeps its centre inside (it never leaves its map).
     void impostaTrascinabile(bool trascinabile);
     bool trascinabile() const { return trascinabile_; }
 
@@ -52,5 +58,6 @@ private:
     QImage immagine_;
     QSizeF dimensione_;
     QPointF posizione_;
+    double zoom_ = 1.0;
     bool trascinabile_ = false;
 };

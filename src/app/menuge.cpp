@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,14 +21,18 @@
 #include "app/barraimpostazioni.h"
 #include "app/comparison/finestraconfronto.h"
 #include "app/console.h"
+#include "app/finestramessaggio.h"
 #include "app/finestrascalalegenda.h"
 #include "app/frequency/finestrafrequenze.h"
 #include "app/informazioni.h"
 #include "app/logo.h"
 #include "app/mapview.h"
 #include "app/modellotabellacollisioni.h"
+#include "app/navigazionemappe.h"
 #include "app/ospitefinestra.h"
+#include "app/registropunti.h"
 #include "app/segnaleacustico.h"
+#include "app/vistatabellacollisioni.h"
 #include "app/windowfeedback.h"
 
 #include "core/analysis/scalalegenda.h"
@@ -109,14 +114,6 @@ QScrollArea* scorrimento(const char* nome, QWidget* tela, QWidget* parent)
     return area;
 }
 
-void mostraMessaggio(QWidget* parent, const QString& testo, QMessageBox::Icon icona)
-{
-    QString righe = testo;
-    righe.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(icona, QStringLiteral("Sonnambulo"), righe, QMessageBox::Ok, parent);
-    box.exec();
-}
-
 } // namespace
 
 TMenuGEN::TMenuGEN(core::Modello& modello, bool mostraSplash, QWidget* parent)
@@ -133,7 +130,7 @@ TMenuGEN::TMenuGEN(core::Modello& modello, bool mostraSplash, QWidget* parent)
     DialogoApriImmagine.modo = DialogoFile::Modo::Apri;
     DialogoApriImmagine.imposta(QStringLiteral("*.jpg;*.png"), QStringLiteral("immagine|*.jpg;*.png"));
 
-    sceltaFile = [this](DialogoFile& dialogo) { return mostraDialogoFile(this, dialogo); };
+    sceltaFile = [this](DialogoFile& dialogo) { return mostraDialogoNellaCartella(dialogo); };
     messaggio = [this](const QString& testo, QMessageBox::Icon icona) {
         mostraMessaggio(this, testo, icona);
     };
@@ -155,6 +152,7 @@ TMenuGEN::TMenuGEN(core::Modello& modello, bool mostraSplash, QWidget* parent)
     Angolo_TXT = barraImpostazioni_->Angolo_TXT;
     creaAreaCentrale();
     creaComandi();
+    creaNavigazione();
 
     feedback_ = new WindowFeedback(barra, FermaAnalisi_CHK, Console_TXT, this);
     // Ticking the box stops the scan through the feedback at once; the model's flag keeps every
@@ -173,7 +171,8 @@ TMenuGEN::TMenuGEN(core::Modello& modello, bool mostraSplash, QWidget* parent)
     modello_.risultati.EnergiaMassimaDiCollisioneRilevata = 0.0;
     leggiImpostazioni();
 
-    resize(kLarghezzaClient, kAltezzaClient + menuBar()->sizeHint().height());
+    resize(kLarghezzaClient,
+           kAltezzaClient + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     if (const QScreen* schermo = QGuiApplication::primaryScreen()) {
         QRect area(QPoint(0, 0), frameGeometry().size().expandedTo(size()));
         area.moveCenter(schermo->availableGeometry().center());
@@ -297,10 +296,11 @@ void TMenuGEN::creaAreaCentrale()
     const int altezzaBasso = kAltezzaConsole + FermaAnalisi_CHK->sizeHint().height() + barra->height() + 4;
 
     // Bottom: the individual collisions table.
-    Tabella_TXT = new QTableView(verticale);
+    auto* vistaTabella = new VistaTabellaCollisioni(verticale);
+    Tabella_TXT = vistaTabella;
     Tabella_TXT->setObjectName(QStringLiteral("Tabella_TXT"));
     modelloTabella_ = new ModelloTabellaCollisioni(modello_.risultati.tabella, this);
-    Tabella_TXT->setModel(modelloTabella_);
+    vistaTabella->impostaSorgente(modelloTabella_);
     Tabella_TXT->setAlternatingRowColors(true);
     Tabella_TXT->setSelectionBehavior(QAbstractItemView::SelectRows);
     Tabella_TXT->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -3,12 +3,15 @@
 #include <functional>
 #include <memory>
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QUrl>
 
 #include "app/backgroundtask.h"
 #include "app/dialoghi.h"
+#include "app/ospitefinestra.h"
 #include "app/toolwindows.h"
 
 #include "core/io/costruttoretraiettorie.h"
@@ -26,10 +29,13 @@ class QScrollArea;
 class QTableView;
 class QTimer;
 class BarraImpostazioni;
+class BarraStato;
+class NavigazioneMappe;
+class RegistroPunti;
+struct PuntoRegistrato;
 class ConsoleEdit;
 class MapView;
 class ModelloTabellaCollisioni;
-class OspiteFinestra;
 class WindowFeedback;
 
 /// The main window: settings, options, the two collision maps, the console, the results table
@@ -158,6 +164,15 @@ public:
     QAction* SignificatoRisultati_MEN = nullptr;
     QAction* VideoGuida_MEN = nullptr;
 
+    // ----- status, map navigation, export -----
+    BarraStato* barraStato() const { return barraStato_; }
+    NavigazioneMappe* navigazione() const { return navigazione_; }
+    /// Records of the dots on the maps, for identifying them.
+    RegistroPunti& puntiMappe() { return *puntiMappe_; }
+    /// Writes the energy map (`energia`) or the direction map with its legend as one picture: PNG,
+    /// or SVG when `percorso` ends in ".svg". Returns an error text, empty on success.
+    QString esportaMappaConLegenda(bool energia, const QString& percorso);
+
 signals:
     /// A trajectory load has ended; `riuscito` is false when it stopped on an error.
     void traiettorieCaricate(bool riuscito);
@@ -223,4 +238,33 @@ private:
     QString fileSumo_; ///< the SUMO trajectory file last opened
     bool caricamentoAsincrono_ = true;
     bool occupato_ = false;
+
+    // Status bar, map navigation, dot records, shortcuts: menugenavigazione.cpp.
+    void creaNavigazione();
+    /// A trajectory load succeeded: empty maps at drawing scale `scala` (the network drawn again)
+    /// and table, status shown.
+    void mostraNuovoDataset(double scala);
+    /// Shows the loaded network and warns, in the status bar and the console, when it does not
+    /// belong to the trajectories.
+    void verificaRete();
+    void caricaDaLista(const QString& nome);
+    void esportaMappaScelta(bool energia);
+    void mostraPunto(const PuntoRegistrato& punto);
+    /// The table's row of a dot's collision; -1 when the table does not hold it.
+    int rigaDelPunto(const PuntoRegistrato& punto) const;
+    /// Around an analysis command: the dot records and the report's folder go through the host's
+    /// news (`preparaEsito`), the status bar shows the outcome (`mostraEsito`).
+    void preparaEsito(OspiteFinestra::Avvisi& avvisi);
+    void mostraEsito(bool riuscita);
+    /// The file dialog opened in the folder last chosen for its kind of file, else the dataset's.
+    QString mostraDialogoNellaCartella(DialogoFile& dialogo);
+    BarraStato* barraStato_ = nullptr;
+    NavigazioneMappe* navigazione_ = nullptr;
+    std::unique_ptr<RegistroPunti> puntiMappe_;
+    QString percorsoRete_;
+    QString cartellaScritta_;
+    QHash<QString, QString> cartelleDialoghi_; ///< last folder chosen, by the dialog's filter
+    QElapsedTimer cronometroAnalisi_;
+    QString voceRichiesta_; ///< the file of the list last asked for, and when
+    QElapsedTimer richiestaVoce_;
 };

@@ -21,11 +21,8 @@
 
 namespace {
 
-const QString kMessaggioNessunDataset =
-    QStringLiteral("Nessun dataset caricato: apri prima un file di traiettorie.\r\n"
-                   "No dataset loaded: open a trajectory file first.");
-const QString kMessaggioListaVuota = QStringLiteral("La lista dei file da analizzare e' vuota.\r\n"
-                                                    "The list of dataset files is empty.");
+const QString kMessaggioNessunDataset = QStringLiteral("No dataset loaded: open a trajectory file first.");
+const QString kMessaggioListaVuota = QStringLiteral("The list of dataset files is empty.");
 
 } // namespace
 
@@ -100,6 +97,7 @@ void TMenuGEN::avviaAnalisi(CorpoAnalisi corpo, bool mostraAreeAllaFine)
         if (segnaleCompletamento)
             segnaleCompletamento();
     };
+    preparaEsito(avvisi);
     ospite_ = std::make_unique<OspiteFinestra>(this, mappe_, std::move(avvisi));
 
     feedback_->reset();
@@ -119,6 +117,7 @@ void TMenuGEN::concludiAnalisi(const BackgroundTask::Outcome& esito, bool mostra
     mostraConsole();
     modelloTabella_->riprendi();
     aggiornaMappe();
+    mostraEsito(esito.succeeded);
     if (!esito.succeeded)
         mostraErrore(esito.error);
     else if (mostraAreeAllaFine)

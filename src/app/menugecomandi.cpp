@@ -15,6 +15,7 @@
 #include "app/mapview.h"
 #include "app/menuge.h"
 #include "app/percorsi.h"
+#include "app/registropunti.h"
 #include "app/significatorisultati.h"
 #include "app/windowfeedback.h"
 
@@ -228,12 +229,15 @@ void TMenuGEN::caricaRete(const QString& percorso)
         mostraErrore(QString::fromStdString(e.what()));
         return;
     }
+    percorsoRete_ = percorso;
     // New pictures at the working area's size, the network as their only content.
     dimensionaMappe(QSizeF(modello_.dataset.AreaLavoroX * modello_.parametri.scala,
                            modello_.dataset.AreaLavoroY * modello_.parametri.scala));
     mappe_.prepara(render::dimensioneMappe(modello_.dataset, modello_.parametri.scala));
     mappe_.disegnaRete(modello_.rete, modello_.parametri.scala);
+    puntiMappe_->svuota();
     aggiornaMappe();
+    verificaRete();
 }
 
 // ----- Results -----
@@ -353,9 +357,7 @@ bool TMenuGEN::concludiCaricamento(const BackgroundTask::Outcome& esito,
     } else {
         try {
             const double s = modello_.formato.toDouble(scala_TXT->text().toStdString());
-            const QSizeF dimensione(modello_.dataset.AreaLavoroX * s, modello_.dataset.AreaLavoroY * s);
-            Disegno_IMG->impostaDimensione(dimensione);
-            Mappa_IMG->impostaDimensione(dimensione);
+            mostraNuovoDataset(s);
             if (!caricamento.avvisoIntervallo.empty())
                 messaggio(QString::fromStdString(caricamento.avvisoIntervallo), QMessageBox::Warning);
         } catch (const std::exception& e) {

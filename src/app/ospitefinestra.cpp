@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "app/percorsi.h"
+#include "app/registropunti.h"
 
 #include "core/support/error.h"
 
@@ -35,6 +36,8 @@ void OspiteFinestra::preparaMappe(const core::Modello& modello)
 {
     controllaInterruzione();
     mappe_.prepara(render::dimensioneMappe(modello.dataset, modello.parametri.scala));
+    if (avvisi_.punti)
+        avvisi_.punti->svuota();
     if (avvisi_.mappePreparate) {
         const QSizeF dimensione(modello.dataset.AreaLavoroX * modello.parametri.scala,
                                 modello.dataset.AreaLavoroY * modello.parametri.scala);
@@ -63,6 +66,26 @@ void OspiteFinestra::puntoCollisione(const core::Modello&, core::TPointF centro,
     mappe_.punto(stile_, centro, energia, d);
 }
 
+void OspiteFinestra::dettaglioCollisione(const core::Modello& modello, core::TPointF centro, double energia,
+                                         core::Direzione d, const DettaglioCollisione& dettaglio)
+{
+    render::PuntoMappe punto;
+    if (!render::puntoMappe(stile_, centro, energia, d, punto))
+        return;
+    PuntoRegistrato r;
+    r.pixel = punto.pixel;
+    r.energia = energia;
+    r.direzione = d;
+    r.dataset = modello.dataset.NomeDelFile;
+    r.istante = modello.formato.general(dettaglio.istante);
+    r.veicoloEsame = std::string(dettaglio.veicoloEsame);
+    r.colpito = dettaglio.colpito;
+    r.ostacolo = dettaglio.ostacolo;
+    r.energiaTesto = modello.formato.general(energia);
+    r.deltaVTesto = modello.formato.general(dettaglio.diffVettVelocita);
+    avvisi_.punti->aggiungi(std::move(r));
+}
+
 void OspiteFinestra::risultatiPronti(const core::Modello& modello)
 {
     mappe_.disegnaLegende(render::stileMappe(modello));
@@ -89,6 +112,8 @@ void OspiteFinestra::risultatiSalvati(const core::Modello& modello, const std::f
             render::salvaImmaginiAree((*aree_)[static_cast<std::size_t>(d.membro)], d.membro, cartella,
                                       modello.impostazioni.TempoDistrazione,
                                       modello.impostazioni.LimiteEnergiaMinima);
+    if (avvisi_.risultatiScritti)
+        inoltra([f = avvisi_.risultatiScritti, c = QString::fromStdString(cartella.string())] { f(c); });
 }
 
 void OspiteFinestra::segnaleCompletamento()

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QObject;
+class RegistroPunti;
 
 /// The main window as host of the dataset commands: the maps are drawn straight into the
 /// window's `render::MappeCollisioni` (which the window copies out on a timer), everything that
@@ -41,6 +42,10 @@ public:
         /// Asks where to write the conversion of the comma-separated dataset `nome` (the run waits
         /// for the answer): the chosen path, empty to write nothing.
         std::function<QString(const QString& nome)> esportazione;
+        /// The text files and pictures of a report were written into `cartella`.
+        std::function<void(const QString& cartella)> risultatiScritti;
+        /// Keeps a record of every dot drawn, emptied with the maps; none when null.
+        RegistroPunti* punti = nullptr;
     };
 
     OspiteFinestra(QObject* contesto, render::MappeCollisioni& mappe, Avvisi avvisi);
@@ -54,6 +59,9 @@ public:
     void disegnaRete(const core::Modello& modello) override;
     void puntoCollisione(const core::Modello& modello, core::TPointF centro, double energia,
                          core::Direzione d) override;
+    bool vuoleDettagli() const override { return avvisi_.punti != nullptr; }
+    void dettaglioCollisione(const core::Modello& modello, core::TPointF centro, double energia,
+                             core::Direzione d, const DettaglioCollisione& dettaglio) override;
     void risultatiPronti(const core::Modello& modello) override;
     void risultatiSalvati(const core::Modello& modello, const std::filesystem::path& cartella,
                           const std::string& suffisso) override;

@@ -1,5 +1,6 @@
 #include "app/animation/animazione.h"
 
+#include <QAbstractProxyModel>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLineEdit>
@@ -123,8 +124,12 @@ TAnimazione::TAnimazione(TMenuGEN& principale, core::Modello& modello)
     connect(giu_TXT, &QPushButton::clicked, this, &TAnimazione::giu_TXTClick);
     connect(principale_.Tabella_TXT, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& indice) {
-                if (indice.isValid())
-                    mostraRiga(indice.row());
+                // The view may show the rows sorted: the table's own row is the source's.
+                QModelIndex sorgente = indice;
+                if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(indice.model()))
+                    sorgente = proxy->mapToSource(indice);
+                if (sorgente.isValid())
+                    mostraRiga(sorgente.row());
             });
 }
 

@@ -19,13 +19,10 @@
 namespace {
 
 const QString kMessaggioNessunaAnalisi =
-    QStringLiteral("Non ci sono ancora aree pericolose da salvare: spunta \"Analyze dangerous areas\" ed "
-                   "esegui un'analisi.\r\n"
-                   "There are no dangerous areas to save yet: tick \"Analyze dangerous areas\" and run an "
+    QStringLiteral("There are no dangerous areas to save yet: tick \"Analyze dangerous areas\" and run an "
                    "analysis first.");
 const QString kMessaggioOccupato =
-    QStringLiteral("Un'analisi o un caricamento e' in corso: salva quando e' terminato.\r\n"
-                   "An analysis or a load is running: save when it has ended.");
+    QStringLiteral("An analysis or a load is running: save when it has ended.");
 
 /// Design size of a map before the first analysis, and the legend's place and size.
 constexpr QSizeF kMappaIniziale(100, 100);

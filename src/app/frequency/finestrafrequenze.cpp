@@ -47,12 +47,9 @@ const QString kSchemaPng = QStringLiteral("*.png");
 const QString kFiltroPng = QStringLiteral("Immagine PNG|*.png");
 const QString kFiltroTabella = QStringLiteral("Tabella|*.txt");
 
-const QString kMessaggioNessunaRiga =
-    QStringLiteral("La tabella delle soglie non ha righe: aggiungine almeno una.\r\n"
-                   "The thresholds table has no row: add at least one.");
+const QString kMessaggioNessunaRiga = QStringLiteral("The thresholds table has no row: add at least one.");
 const QString kMessaggioTotaleNullo =
-    QStringLiteral("Le occorrenze caricate sommano a 0: non ci sono percentuali da calcolare.\r\n"
-                   "The loaded occurrences add up to 0: there are no percentages to compute.");
+    QStringLiteral("The loaded occurrences add up to 0: there are no percentages to compute.");
 
 QPushButton* pulsante(const char* nome, const char* testo, QWidget* parent)
 {

@@ -72,7 +72,7 @@ public:
     /// the console lines of the faults met while placing collisions on the area grids.
     RegistroCollisioni(Modello& m, OspiteAnalisi& ospite, const VersaRiga* versaRiga,
                        std::vector<std::string>& avvisi)
-        : m_(m), ospite_(ospite), versaRiga_(versaRiga), avvisi_(avvisi)
+        : m_(m), ospite_(ospite), versaRiga_(versaRiga), avvisi_(avvisi), dettagli_(ospite.vuoleDettagli())
     {
     }
 
@@ -173,6 +173,14 @@ public:
             a.EnergCO.push_back(static_cast<float>(imp.energiaColliso));
             aggiungiProbabilita(a, imp.diffVettVelocita);
             ospite_.puntoCollisione(m_, c.CentroColl[d], imp.energia, d);
+            if (dettagli_) {
+                OspiteAnalisi::DettaglioCollisione det;
+                det.istante = tutti.t0;
+                det.veicoloEsame = m_.dataset.traiettorie.chiave(*tutti.S);
+                det.colpito = std::string(m_.dataset.traiettorie.chiave(*tutti.H[d]));
+                det.diffVettVelocita = imp.diffVettVelocita;
+                ospite_.dettaglioCollisione(m_, c.CentroColl[d], imp.energia, d, det);
+            }
             if (m_.impostazioni.AnalisiAree)
                 PosizionaCollisioneSullaGriglia(m_.risultati.aree, c.CentroColl[d], imp.energia,
                                                 imp.diffVettVelocita, d, avvisi_);
@@ -205,6 +213,15 @@ public:
                 a.DistrRigidi.push_back(static_cast<float>(imp.distrazione));
             }
             ospite_.puntoCollisione(m_, c.CentroColl[d], imp.energia, d);
+            if (dettagli_) {
+                OspiteAnalisi::DettaglioCollisione det;
+                det.istante = t0;
+                det.veicoloEsame = tr.chiave(S);
+                det.colpito = std::to_string(c.ID_VeicColl[d]);
+                det.ostacolo = true;
+                det.diffVettVelocita = imp.diffVettVelocita;
+                ospite_.dettaglioCollisione(m_, c.CentroColl[d], imp.energia, d, det);
+            }
             if (m_.impostazioni.AnalisiAree)
                 PosizionaCollisioneSullaGriglia(m_.risultati.aree, c.CentroColl[d], imp.energia,
                                                 imp.diffVettVelocita, StratoOstacoli, avvisi_);
@@ -216,6 +233,7 @@ private:
     OspiteAnalisi& ospite_;
     const VersaRiga* versaRiga_;
     std::vector<std::string>& avvisi_;
+    const bool dettagli_;
 };
 
 /// Connects the scan to the run: pairs, hits, progress every 10 instants and the stop check.

@@ -6,6 +6,8 @@
 #include "core/support/feedback.h"
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace core {
 
@@ -20,6 +22,23 @@ public:
     virtual void puntoCollisione(const Modello& modello, TPointF centro, double energia, Direzione d)
     {
         (void)modello, (void)centro, (void)energia, (void)d;
+    }
+    /// What identifies one counted collision beyond its dot: the examined vehicle's instant (s) and
+    /// key, what it hit (a vehicle's key, or an obstacle's number) and the speed change ΔV (km/h).
+    struct DettaglioCollisione {
+        double istante = 0.0;
+        std::string_view veicoloEsame;
+        std::string colpito;
+        bool ostacolo = false;
+        double diffVettVelocita = 0.0;
+    };
+    /// True when the host wants `dettaglioCollisione` for every dot; asked once per run.
+    virtual bool vuoleDettagli() const { return false; }
+    /// Follows `puntoCollisione` with what identifies the collision, when `vuoleDettagli()`.
+    virtual void dettaglioCollisione(const Modello& modello, TPointF centro, double energia, Direzione d,
+                                     const DettaglioCollisione& dettaglio)
+    {
+        (void)modello, (void)centro, (void)energia, (void)d, (void)dettaglio;
     }
     /// The results of the run are complete (once per report: the last dataset of a combined
     /// run, every dataset run individually): draw whatever shows them, the legends among them.
