@@ -128,8 +128,9 @@ TEST(RisultatiDataset, CsvNumbersAndCells)
     for (const Caso& c : casi) {
         EXPECT_EQ(core::csvNumber(c.valore), c.testo) << c.testo;
         // Every digit is kept: the text reads back to the same double.
-        if (std::isfinite(c.valore))
+        if (std::isfinite(c.valore)) {
             EXPECT_EQ(std::stod(core::csvNumber(c.valore)), c.valore);
+        }
     }
     EXPECT_EQ(core::csvField("plain"), "plain");
     EXPECT_EQ(core::csvField("a,b"), "\"a,b\"");
