@@ -1,6 +1,7 @@
 #include "core/analysis/frequenze.h"
 
 #include "core/support/error.h"
+#include "core/text/quote.h"
 #include "core/text/textfile.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ DatiFrequenze leggiFrequenze(const std::vector<std::string>& righe, const Number
         double valore = 0.0;
         if (!formato.tryToDouble(campoValore, valore))
             throw Error(file, numeroRiga, 0,
-                        "field 1 (the value) \"" + std::string(campoValore) + "\" is not a number");
+                        "field 1 (the value) " + quotedForMessage(campoValore, '"') + " is not a number");
         if (tab == std::string_view::npos)
             throw Error(file, numeroRiga, 0, "field 2 (the count) is missing");
         std::string_view campoConteggio = riga.substr(tab + 1);
@@ -58,7 +59,8 @@ DatiFrequenze leggiFrequenze(const std::vector<std::string>& righe, const Number
         std::int64_t conteggio = 0;
         if (!leggiIntero64(campoConteggio, conteggio))
             throw Error(file, numeroRiga, 0,
-                        "field 2 (the count) \"" + std::string(campoConteggio) + "\" is not an integer");
+                        "field 2 (the count) " + quotedForMessage(campoConteggio, '"') +
+                            " is not an integer");
         d.VettoreEnergia[k - 1] = valore;
         d.VettoreFrequenza[k - 1] = conteggio;
         if (valore < d.Min)
