@@ -22,12 +22,15 @@ std::optional<FormatoTraiettorie> formatoDaNome(std::string_view nome);
 /// A trajectory load replaces all of it but `TipoFileinput`.
 struct Dataset {
     Traiettorie traiettorie;
-    double dtFile = 0.0;                 ///< time step found by the loader, s; 0 before any load
-    std::string NomeDelFile;             ///< file name without folder and last four characters
-    std::string CartellaDelFile;         ///< folder of the dataset, no trailing separator
-    std::vector<std::string> Lista_File; ///< the folder's dataset files (names only), sorted
+    double dtFile = 0.0;                         ///< time step found by the loader, s; 0 before any load
+    std::string NomeDelFile;                     ///< file name without folder and last four characters
+    std::string CartellaDelFile;                 ///< folder of the dataset, no trailing separator
+    std::vector<std::string> Lista_File;         ///< the folder's dataset files (names only), sorted
     double AreaLavoroX = 0.0, AreaLavoroY = 0.0; ///< working area, m
     FormatoTraiettorie TipoFileinput = FormatoTraiettorie::Corvina;
+    /// The error that ended the last load, empty when it completed: what such a load leaves in
+    /// the table may be shown but is not analysed.
+    std::string erroreCaricamento;
 };
 
 } // namespace core
