@@ -24,6 +24,9 @@ WindowFeedback::WindowFeedback(QProgressBar* bar, QCheckBox* stop, ConsoleEdit* 
 
 void WindowFeedback::progress(std::int64_t done, std::int64_t total)
 {
+    // Once stopped, the bar stays where the work stopped.
+    if (canceled_)
+        return;
     const int value =
         total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done * kSteps / total, 0, kSteps)) : 0;
     if (lastValue_.exchange(value) == value)

@@ -13,9 +13,9 @@ class QProgressBar;
 class ConsoleEdit;
 
 /// Adapts the core's feedback to a window: progress moves a progress bar, ticking a stop box
-/// cancels, messages go to a console. Safe to call from a worker thread: the widgets are only
-/// touched on the user-interface thread, through queued calls, and the progress bar only when the
-/// shown value changes.
+/// cancels (the bar then stays where it was), messages go to a console. Safe to call from a worker thread:
+/// the widgets are only touched on the user-interface thread, through queued calls, and the progress bar only
+/// when the shown value changes.
 class WindowFeedback : public QObject, public core::Feedback {
     Q_OBJECT
 
