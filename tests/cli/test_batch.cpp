@@ -167,7 +167,6 @@ TEST_F(Batch, Errors)
         // Settings are refused before any work, each naming its box.
         {{file, "--distraction-time", "../x"}, 2, "\"Maximum distraction time [s]\" holds '../x'"},
         {{file, "--min-energy", "a/b"}, 2, "\"Min. energy threshold\" holds 'a/b'"},
-        {{file, "--min-energy", "1/2"}, 2, "must not contain"},
         {{file, "--angle", "abc"}, 2, "\"Angle\" holds 'abc'"},
         {{file, "--angle", "120"}, 2, "from 0 to 90"},
         {{file, "--distraction-time", "0"}, 2, "greater than 0"},

@@ -98,9 +98,10 @@ TEST_P(Esecuzioni, EntriesThatAreNoTrajectoryFilesAreSkippedWithAConsoleLine)
     }
     EXPECT_TRUE(fs::exists(dir_ / "Tabelle" / "Valori medi 3 L.0.txt"));
     EXPECT_TRUE(fs::exists(dir_ / "Tabelle a" / "Valori medi 3 L.0.txt"));
-    // Nothing but such entries: there is nothing to analyse.
+    // Nothing but such entries: the loader says what is wrong with the first.
     m_.impostazioni.AnalizzaFileSingolarmente = false;
-    EXPECT_NE(esegui({dir_ / "x.txt"}).find("None of the 1 files is a trajectory file"), std::string::npos);
+    EXPECT_EQ(esegui({dir_ / "x.txt"}),
+              (dir_ / "x.txt").string() + ": cannot read the file (Is a directory)");
 }
 
 TEST_P(Esecuzioni, ARunThatFailsOnALaterFileLeavesNothingThatLooksLikeAResult)

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace core {
 
@@ -31,27 +32,34 @@ bool nomeSicuro(const std::string& testo)
            testo.find("..") == std::string::npos && testo.find('\0') == std::string::npos;
 }
 
-/// An output folder that a run may create: when the run fails before writing into it, the
-/// folder it created empty goes again, so that a failed run leaves nothing behind.
+/// An output folder that a run may create, with the folders above it that do not exist yet:
+/// those the run leaves empty (it failed before writing into them) go again, so that a failed
+/// run leaves nothing behind.
 class CartellaUscita {
 public:
-    explicit CartellaUscita(fs::path cartella) : cartella_(std::move(cartella))
+    explicit CartellaUscita(const fs::path& cartella)
     {
         std::error_code ec;
-        esisteva_ = fs::exists(cartella_, ec);
+        for (fs::path p = cartella; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+            nuove_.push_back(p);
+            if (p == p.parent_path())
+                break;
+        }
     }
     ~CartellaUscita()
     {
-        std::error_code ec;
-        if (!esisteva_ && fs::is_empty(cartella_, ec) && !ec)
-            fs::remove(cartella_, ec);
+        for (const fs::path& p : nuove_) { // the innermost first
+            std::error_code ec;
+            if (!fs::is_empty(p, ec) || ec)
+                return;
+            fs::remove(p, ec);
+        }
     }
     CartellaUscita(const CartellaUscita&) = delete;
     CartellaUscita& operator=(const CartellaUscita&) = delete;
 
 private:
-    fs::path cartella_;
-    bool esisteva_ = true;
+    std::vector<fs::path> nuove_;
 };
 
 void creaCartella(const fs::path& cartella)
@@ -283,20 +291,25 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& elenco, const fs::
     const bool singolarmente = m.impostazioni.AnalizzaFileSingolarmente;
     // The entries that are no trajectory files (a report or a table saved beside the datasets, a
     // sub-folder) are left out, each with a console line, and the run goes on with the others.
+    // When none is, the run takes them all, and the loader says what is wrong with the first.
     std::vector<fs::path> files;
-    std::vector<std::string> saltati;
+    std::vector<std::pair<fs::path, std::string>> esclusi;
     for (const auto& f : elenco) {
-        const std::string motivo = motivoNonTraiettorie(m.dataset.TipoFileinput, f);
-        if (motivo.empty()) {
+        std::string motivo = motivoNonTraiettorie(m.dataset.TipoFileinput, f);
+        if (motivo.empty())
             files.push_back(f);
-            continue;
-        }
-        saltati.push_back(rigaFileSaltato(f));
-        feedback.message(Severity::Warning, f.string() + ": not analysed, " + motivo);
+        else
+            esclusi.emplace_back(f, std::move(motivo));
     }
-    if (files.empty() && !elenco.empty() && !singolarmente)
-        throw Error("None of the " + std::to_string(elenco.size()) +
-                    " files is a trajectory file: there is nothing to analyse.");
+    std::vector<std::string> saltati;
+    if (files.empty()) {
+        files = elenco;
+    } else {
+        for (const auto& [f, motivo] : esclusi) {
+            saltati.push_back(rigaFileSaltato(f));
+            feedback.message(Severity::Warning, f.string() + ": not analysed, " + motivo);
+        }
+    }
     m.dataset.Lista_File.clear();
     for (const auto& f : files)
         m.dataset.Lista_File.push_back(f.filename().string());
@@ -336,8 +349,6 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& elenco, const fs::
                     cronometra(ospite, "areas", [&] { SalvaMatriciAree(m, cartella); });
             });
         }
-        if (files.empty())
-            m.risultati.console.clear();
         m.risultati.console.insert(m.risultati.console.end(), saltati.begin(), saltati.end());
         return;
     }
