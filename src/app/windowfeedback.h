@@ -26,8 +26,9 @@ public:
     bool canceled() const override;
     void message(core::Severity severity, std::string_view text) override;
 
-    /// Empties the progress bar before new work starts; the cancel request stays with the stop box,
-    /// which the commands untick themselves before a run.
+    /// Empties the progress bar before new work starts (updates of earlier work still queued are
+    /// dropped); the cancel request stays with the stop box, which the commands untick themselves
+    /// before a run.
     void reset();
 
 private:
@@ -35,4 +36,5 @@ private:
     QPointer<ConsoleEdit> console_;
     std::atomic<bool> canceled_{false};
     std::atomic<int> lastValue_{-1};
+    std::atomic<int> generation_{0}; ///< counts the resets: a queued update of an older one is dropped
 };

@@ -716,7 +716,7 @@ void TestAnalisi::aDatasetWhoseLoadFailedIsNotAnalysed()
     QTemporaryDir dir;
     scriviAccodamento(dir.filePath(u"rete1.txt"_s));
     QByteArray testo = leggi(dir.filePath(u"rete1.txt"_s));
-    testo.replace("\r\n3\t1\t36\t", "\r\n3\t1\tveloce\t");
+    testo.replace("\r\n3,5\t2\t0\t", "\r\n3,5\t2\tveloce\t");
     scriviFile(dir.filePath(u"rete1.txt"_s), testo);
     Banco b;
     b.apri(dir.filePath(u"rete1.txt"_s));
