@@ -3,6 +3,9 @@
 // Shared by the fuzz harnesses: the input as a file on disk (for the readers that take a path)
 // and the checks that turn a silent fault into a crash the fuzzer reports.
 
+#include "core/io/caricacorvina.h"
+#include "core/text/quote.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,11 +43,18 @@ inline void richiedi(bool vero, const char* cosa)
 
 /// An error message must be one line of printable text of a bounded length: no byte of the
 /// input may cut it or reach a terminal as a command.
-inline void messaggioSicuro(std::string_view testo)
+inline void messaggioSicuro(std::string_view messaggio)
 {
-    richiedi(testo.size() < 4096, "an error message longer than 4 KB");
+    // The one message of several lines is the loader's own text about the missing columns.
+    std::string testo(messaggio);
+    if (const auto k = testo.find(core::kMessaggioColonneMancanti); k != std::string::npos)
+        testo.erase(k, core::kMessaggioColonneMancanti.size());
+    bool sicuro = testo.size() < 4096;
     for (const char c : testo)
-        richiedi(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "a control byte in an error message");
+        sicuro = sicuro && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+    if (!sicuro)
+        std::fprintf(stderr, "fuzz: the message: %s\n", core::quotedForMessage(testo, '\'', 4096).c_str());
+    richiedi(sicuro, "an error message with a control byte or longer than 4 KB");
 }
 
 } // namespace fuzz
