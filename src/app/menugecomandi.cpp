@@ -79,7 +79,7 @@ const TMenuGEN::VoceMenu TMenuGEN::kVociMenu[] = {
     {"Results", "Frequenze_MEN", "Frequency analysis", &TMenuGEN::Frequenze_MEN, nullptr,
      &FinestreStrumenti::Frequenze, VoceMenu::Comando, false, true, false, false},
     {"Results", "Dettaglio_Aree_MEN", "Details areas", &TMenuGEN::Dettaglio_Aree_MEN,
-     &TMenuGEN::Dettaglio_Aree_MENClick, nullptr, VoceMenu::Comando, false, false, true, false},
+     &TMenuGEN::Dettaglio_Aree_MENClick, nullptr, VoceMenu::Comando, false, true, false, false},
     {"Results", "Mostra_Aree_Energia_Totale_MEN", "Dangerous areas (Total energy)",
      &TMenuGEN::Mostra_Aree_Energia_Totale_MEN, nullptr, &FinestreStrumenti::AreeDiEnergiaTotale,
      VoceMenu::Comando, false, true, false, true},

@@ -9,6 +9,7 @@
 #include "app/frequency/finestrafrequenze.h"
 #include "app/informazioni.h"
 #include "app/menuge.h"
+#include "app/zones/proprietazona.h"
 
 FinestraProvvisoria::FinestraProvvisoria(const QString& nomeClasse, const QString& titolo, QSize dimensione,
                                          QWidget* parent)
@@ -22,18 +23,6 @@ FinestraProvvisoria::FinestraProvvisoria(const QString& nomeClasse, const QStrin
         area.moveCenter(schermo->availableGeometry().center());
         move(area.topLeft());
     }
-}
-
-TDettaglioAree::TDettaglioAree(QWidget* parent)
-    : FinestraProvvisoria(QStringLiteral("TDettaglioAree"), QStringLiteral("Aree di dettaglio"), {1024, 706},
-                          parent)
-{
-}
-
-void TDettaglioAree::impostaGriglia(const QString& LatoArea, const QString& scala)
-{
-    LatoArea_ = LatoArea;
-    scala_ = scala;
 }
 
 FinestraAree* finestraAree(const FinestreStrumenti& f, core::MembroAree membro)
@@ -104,8 +93,11 @@ FinestreStrumenti creaFinestreStrumenti(QWidget* principale, core::Modello& mode
     f.AreeDiVettoreVelocitaMedia = aree(core::MembroAree::VettoreVelocitaMedia);
     f.AreeDiMorti = aree(core::MembroAree::Morti);
     f.AreeDiFeriti = aree(core::MembroAree::Feriti);
-    f.DettaglioAree = new TDettaglioAree(principale);
+    f.DettaglioAree = new TDettaglioAree(modello, principale);
     f.DettaglioAree->hide();
-    f.DettaglioAree_Proprieta = provvisoria("TDettaglioAree_Proprieta", "Zone settings", {300, 160});
+    auto* proprieta = new TDettaglioAree_Proprieta(*f.DettaglioAree, principale);
+    proprieta->hide();
+    f.DettaglioAree->Proprieta = proprieta;
+    f.DettaglioAree_Proprieta = proprieta;
     return f;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/zones/dettaglioaree.h"
+
 #include "core/analysis/membriaree.h"
 
 class FinestraAree;
@@ -21,25 +23,6 @@ class FinestraProvvisoria : public QWidget {
 
 public:
     FinestraProvvisoria(const QString& nomeClasse, const QString& titolo, QSize dimensione, QWidget* parent);
-};
-
-/// The zone window, still a placeholder. It lays its grid out like the main window's settings,
-/// whose two texts it is handed each time "Details areas" shows it.
-class TDettaglioAree : public FinestraProvvisoria {
-    Q_OBJECT
-
-public:
-    explicit TDettaglioAree(QWidget* parent);
-
-    /// Takes the grid of the main window as typed: the cell side [m] and the drawing scale
-    /// [pixels per metre].
-    void impostaGriglia(const QString& LatoArea, const QString& scala);
-    const QString& LatoArea() const { return LatoArea_; }
-    const QString& scala() const { return scala_; }
-
-private:
-    QString LatoArea_;
-    QString scala_;
 };
 
 /// The windows of the application besides the main window, one instance each, created at

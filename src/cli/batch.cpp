@@ -1,6 +1,7 @@
 #include "cli/batch.h"
 
 #include "cli/comandofrequenze.h"
+#include "cli/comandozone.h"
 #include "cli/replay.h"
 
 #include "core/analysis/esecuzioni.h"
@@ -355,7 +356,8 @@ std::string usage()
            "Numbers are typed with a decimal comma (e.g. 2,5), as in the application.\n"
            "Subcommands (see sonnambulo-batch SUBCOMMAND --help):\n"
            "  frequencies TABLE ... classify an occurrence table and draw its pyramid and chart\n"
-           "  replay --time T ...   the picture of a step of the collision animation\n";
+           "  replay --time T ...   the picture of a step of the collision animation\n"
+           "  zones --zones F ...   analyse the zones of a .zon file against saved grid tables\n";
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -365,6 +367,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     static const std::map<std::string, Sottocomando> sottocomandi = {
         {"frequencies", &comandoFrequenze},
         {"replay", &runReplay},
+        {"zones", &comandoZone},
     };
     if (!args.empty())
         if (const auto it = sottocomandi.find(args.front()); it != sottocomandi.end())

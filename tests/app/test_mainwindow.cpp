@@ -208,16 +208,14 @@ void TestMainWindow::menus()
             QCOMPARE(azioni[qsizetype(i)]->text(), QString::fromUtf8(attesi[m].voci[i].testo));
         }
     }
-    // The commands that work from the start, and those whose windows are not there yet.
+    // The commands that work from the start.
     for (const char* nome :
          {"CaricaTraiettorie_CORVINA_MEN", "Carica_Ostacoli_MEN", "CaricaTraiettorie_SSAM_MEN",
           "CambiaScalaLegenda_MEN", "Analisi_singola_MEN", "Analisi_multipla_MEN", "Animazione_MEN",
           "SalvaRisultati_MEN", "SalvaImmagini_MEN", "SalvaTabellaCollisioniSingole_MEN", "Informazioni_MEN",
-          "SignificatoRisultati_MEN", "VideoGuida_MEN", "Frequenze_MEN", "Mostra_Aree_Energia_Totale_MEN",
-          "Mostra_Aree_Feriti_MEN"})
+          "SignificatoRisultati_MEN", "VideoGuida_MEN", "Frequenze_MEN", "Dettaglio_Aree_MEN",
+          "Mostra_Aree_Energia_Totale_MEN", "Mostra_Aree_Feriti_MEN"})
         QVERIFY2(b.trova<QAction>(QString::fromUtf8(nome))->isEnabled(), nome);
-    for (const char* nome : {"Dettaglio_Aree_MEN"})
-        QVERIFY2(!b.trova<QAction>(QString::fromUtf8(nome))->isEnabled(), nome);
 }
 
 void TestMainWindow::settingsDefaults_data()
@@ -254,10 +252,11 @@ void TestMainWindow::settingsDefaults()
         QCOMPARE(qobject_cast<QLineEdit*>(controllo)->text(), valore);
     }
 
-    // The label sits on the control's left, after the previous control.
+    // The label sits on the control's left, after the previous control (the tool windows, children
+    // of the main window, have captions of their own).
     QLabel* label = nullptr;
     for (QLabel* l : b.w.findChildren<QLabel*>())
-        if (l->text() == etichetta)
+        if (l->text() == etichetta && l->window() == &b.w)
             label = l;
     QVERIFY(label);
     QVERIFY(label->geometry().right() < controllo->geometry().left());

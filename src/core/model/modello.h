@@ -6,6 +6,7 @@
 #include "core/model/parametri.h"
 #include "core/model/risultati.h"
 #include "core/model/scalalegenda.h"
+#include "core/model/zona.h"
 #include "core/text/numberformat.h"
 
 #include <atomic>
@@ -24,7 +25,7 @@ struct Modello {
     Rete rete;
     Risultati risultati;
     ScalaLegenda legenda;
-    // The zones of the detail window join the model here.
+    std::vector<Zona> ListaZone; ///< the zones of the detail window, in pixels of its grid picture
 
     /// True while a multiple run treats the folder's files as one combined analysis.
     bool AnalisiMultipla = false;
