@@ -11,8 +11,8 @@
 
 namespace {
 
-/// Loads with `carica`; true when the load completed.
-template <class F> bool carica(core::Modello& m, F&& carica)
+/// Runs the load `carica`; true when it completed.
+template <class F> bool carica(F&& carica)
 {
     try {
         carica();
@@ -30,14 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n)
     const std::string testo(reinterpret_cast<const char*>(dati), n);
     core::Modello inMemoria;
     std::istringstream flusso(testo);
-    const bool uno = carica(inMemoria, [&] {
-        core::CaricaTraiettorieCorvina(inMemoria.dataset, inMemoria.formato, flusso, "fuzz");
-    });
+    const bool uno =
+        carica([&] { core::CaricaTraiettorieCorvina(inMemoria.dataset, inMemoria.formato, flusso, "fuzz"); });
 
     core::Modello daFile;
     const auto percorso = fuzz::fileDiProva("fuzz.txt", testo);
     const bool due =
-        carica(daFile, [&] { core::CaricaTraiettorieCorvina(daFile.dataset, daFile.formato, percorso); });
+        carica([&] { core::CaricaTraiettorieCorvina(daFile.dataset, daFile.formato, percorso); });
     fuzz::richiedi(uno == due, "a file and the same bytes as a stream load differently");
     if (!uno)
         return 0;
