@@ -24,3 +24,12 @@ if(SONNAMBULO_SANITIZE)
     target_link_options(sonnambulo_options INTERFACE -fsanitize=address,undefined)
     target_compile_definitions(sonnambulo_options INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
+
+# The fuzz harnesses: every target compiled with libFuzzer's coverage and the same sanitizers (the
+# harnesses themselves link libFuzzer's driver, tests/fuzz).
+if(SONNAMBULO_BUILD_FUZZ)
+    target_compile_options(sonnambulo_options INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(sonnambulo_options INTERFACE -fsanitize=address,undefined)
+    target_compile_definitions(sonnambulo_options INTERFACE _GLIBCXX_ASSERTIONS)
+endif()

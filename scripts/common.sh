@@ -29,6 +29,9 @@ PACKAGES=(
     fonts-liberation fontconfig xvfb xauth xz-utils
 )
 
+# The fuzz harnesses (tests/fuzz/run): clang and its runtime libraries (libFuzzer, the sanitizers).
+FUZZ_PACKAGES=(clang libclang-rt-dev)
+
 # Installs those of the given packages (by default PACKAGES) that are missing.
 install_missing_packages() {
     [ "$#" -gt 0 ] || set -- "${PACKAGES[@]}"

@@ -229,7 +229,7 @@ void TMenuGEN::collegaFinestre(const FinestreStrumenti& finestre)
         aree->messaggio = [this](const QString& testo, QMessageBox::Icon icona) { messaggio(testo, icona); };
         aree->occupato = [this] { return occupato_; };
         aree->testiUscita = [this] {
-            const core::Impostazioni testi = barraImpostazioni_->testi();
+            const core::Impostazioni testi = impostazioniRisultati();
             return std::make_pair(testi.TempoDistrazione, testi.LimiteEnergiaMinima);
         };
     }

@@ -2,6 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -219,9 +222,16 @@ private:
     void avviaAnalisi(CorpoAnalisi corpo, bool mostraAreeAllaFine);
     void concludiAnalisi(const BackgroundTask::Outcome& esito, bool mostraAreeAllaFine);
     void dimensionaMappe(QSizeF dimensione);
-    /// Proposes `NomeDelFile` + `parte` + the distraction time's text in the save dialog, set up for
-    /// `schema` and `filtro`; returns the chosen path, empty when cancelled.
+    /// Proposes the results' dataset name + `parte` + the distraction time's text in the save
+    /// dialog, set up for `schema` and `filtro`; returns the chosen path, empty when cancelled.
     QString scegliFileDaSalvare(const QString& schema, const QString& filtro, const QString& parte);
+    /// Checks the settings of a run before it starts (and the maps' size of the dataset in
+    /// memory); false, after a message naming the box, when one is wrong.
+    bool impostazioniValide();
+    /// What the saved files are named after: the settings and the dataset of the run that
+    /// produced the results shown, or the boxes as typed before any run.
+    core::Impostazioni impostazioniRisultati() const;
+    std::string nomeRisultati() const;
     void mostraFinestra(QWidget* finestra);
     void mostraErrore(const QString& testo);
 
@@ -267,4 +277,6 @@ private:
     QElapsedTimer cronometroAnalisi_;
     QString voceRichiesta_; ///< the file of the list last asked for, and when
     QElapsedTimer richiestaVoce_;
+    /// The settings and dataset name of the last run that ended, for the names of saved files.
+    std::optional<std::pair<core::Impostazioni, std::string>> corsaRisultati_;
 };

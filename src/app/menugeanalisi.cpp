@@ -18,6 +18,7 @@
 #include "app/windowfeedback.h"
 
 #include "core/analysis/esecuzioni.h"
+#include "core/analysis/validazione.h"
 
 namespace {
 
@@ -25,6 +26,22 @@ const QString kMessaggioNessunDataset = QStringLiteral("No dataset loaded: open 
 const QString kMessaggioListaVuota = QStringLiteral("The list of dataset files is empty.");
 
 } // namespace
+
+bool TMenuGEN::impostazioniValide()
+{
+    try {
+        core::validaImpostazioni(modello_.impostazioni, modello_.formato);
+        if (!modello_.dataset.traiettorie.empty())
+            core::controllaDimensioneMappe(
+                modello_.dataset.AreaLavoroX, modello_.dataset.AreaLavoroY,
+                core::numeroCasella(core::Casella::scala, modello_.impostazioni.scala, modello_.formato),
+                modello_.formato);
+    } catch (const std::exception& e) {
+        messaggio(QString::fromStdString(e.what()), QMessageBox::Warning);
+        return false;
+    }
+    return true;
+}
 
 void TMenuGEN::Analisi_singola_MENClick()
 {
@@ -35,6 +52,16 @@ void TMenuGEN::Analisi_singola_MENClick()
         return;
     }
     leggiImpostazioni();
+    if (!impostazioniValide())
+        return;
+    if (!modello_.dataset.erroreCaricamento.empty()) {
+        // What a failed load built stays on show, but it is not the dataset.
+        messaggio(QStringLiteral("Il dataset non e' stato caricato per intero e non viene analizzato.\r\n"
+                                 "The dataset was not loaded completely, so it is not analysed:\r\n") +
+                      QString::fromStdString(modello_.dataset.erroreCaricamento),
+                  QMessageBox::Warning);
+        return;
+    }
     FermaAnalisi_CHK->setChecked(false);
     avviaAnalisi([this](OspiteFinestra& ospite,
                         core::Feedback& feedback) { core::AnalisiSingola(modello_, ospite, feedback); },
@@ -46,6 +73,8 @@ void TMenuGEN::Analisi_multipla_MENClick()
     if (lavoro_->isRunning())
         return;
     leggiImpostazioni();
+    if (!impostazioniValide())
+        return;
     const bool singolarmente = AnalizzaFileSingolarmente_CHK->isChecked();
     if (Lista_File_LST->count() == 0) {
         // Individually there is simply nothing to do; combined, there would be no report to write.
@@ -112,6 +141,9 @@ void TMenuGEN::avviaAnalisi(CorpoAnalisi corpo, bool mostraAreeAllaFine)
 
 void TMenuGEN::concludiAnalisi(const BackgroundTask::Outcome& esito, bool mostraAreeAllaFine)
 {
+    // The results shown are this run's: the files saved from them take its settings and dataset,
+    // whatever the boxes say later.
+    corsaRisultati_.emplace(modello_.impostazioni, modello_.dataset.NomeDelFile);
     temporizzatoreMappe_->stop();
     ospite_.reset();
     mostraConsole();

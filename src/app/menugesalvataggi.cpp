@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QSaveFile>
 
+#include "app/barraimpostazioni.h"
 #include "app/console.h"
 #include "app/finestrascalalegenda.h"
 #include "app/mapview.h"
@@ -36,9 +37,19 @@ constexpr std::size_t kRighePerAvanzamento = 10;
 QString TMenuGEN::scegliFileDaSalvare(const QString& schema, const QString& filtro, const QString& parte)
 {
     DialogoSalva.imposta(schema, filtro);
-    DialogoSalva.nomeProposto =
-        QString::fromStdString(modello_.dataset.NomeDelFile) + parte + TempoDistrazione_TXT->text();
+    DialogoSalva.nomeProposto = QString::fromStdString(nomeRisultati()) + parte +
+                                QString::fromStdString(impostazioniRisultati().TempoDistrazione);
     return sceltaFile(DialogoSalva);
+}
+
+core::Impostazioni TMenuGEN::impostazioniRisultati() const
+{
+    return corsaRisultati_ ? corsaRisultati_->first : barraImpostazioni_->testi();
+}
+
+std::string TMenuGEN::nomeRisultati() const
+{
+    return corsaRisultati_ ? corsaRisultati_->second : modello_.dataset.NomeDelFile;
 }
 
 void TMenuGEN::CambiaScalaLegenda_MENClick()

@@ -24,14 +24,18 @@ WindowFeedback::WindowFeedback(QProgressBar* bar, QCheckBox* stop, ConsoleEdit* 
 
 void WindowFeedback::progress(std::int64_t done, std::int64_t total)
 {
+    // Once stopped, the bar stays where the work stopped.
+    if (canceled_)
+        return;
     const int value =
         total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done * kSteps / total, 0, kSteps)) : 0;
     if (lastValue_.exchange(value) == value)
         return;
+    const int generation = generation_.load();
     QMetaObject::invokeMethod(
         this,
-        [this, value] {
-            if (bar_) {
+        [this, value, generation] {
+            if (bar_ && generation == generation_.load()) {
                 bar_->setRange(0, kSteps);
                 bar_->setValue(value);
             }
@@ -58,6 +62,7 @@ void WindowFeedback::message(core::Severity, std::string_view text)
 
 void WindowFeedback::reset()
 {
+    ++generation_;
     lastValue_ = -1;
     if (bar_) {
         bar_->setRange(0, kSteps);

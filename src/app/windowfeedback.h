@@ -13,9 +13,9 @@ class QProgressBar;
 class ConsoleEdit;
 
 /// Adapts the core's feedback to a window: progress moves a progress bar, ticking a stop box
-/// cancels, messages go to a console. Safe to call from a worker thread: the widgets are only
-/// touched on the user-interface thread, through queued calls, and the progress bar only when the
-/// shown value changes.
+/// cancels (the bar then stays where it was), messages go to a console. Safe to call from a worker thread:
+/// the widgets are only touched on the user-interface thread, through queued calls, and the progress bar only
+/// when the shown value changes.
 class WindowFeedback : public QObject, public core::Feedback {
     Q_OBJECT
 
@@ -26,8 +26,9 @@ public:
     bool canceled() const override;
     void message(core::Severity severity, std::string_view text) override;
 
-    /// Empties the progress bar before new work starts; the cancel request stays with the stop box,
-    /// which the commands untick themselves before a run.
+    /// Empties the progress bar before new work starts (updates of earlier work still queued are
+    /// dropped); the cancel request stays with the stop box, which the commands untick themselves
+    /// before a run.
     void reset();
 
 private:
@@ -35,4 +36,5 @@ private:
     QPointer<ConsoleEdit> console_;
     std::atomic<bool> canceled_{false};
     std::atomic<int> lastValue_{-1};
+    std::atomic<int> generation_{0}; ///< counts the resets: a queued update of an older one is dropped
 };

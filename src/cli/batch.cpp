@@ -8,6 +8,7 @@
 
 #include "core/analysis/esecuzioni.h"
 #include "core/analysis/scalalegenda.h"
+#include "core/analysis/validazione.h"
 #include "core/io/caricaostacoli.h"
 #include "core/io/caricassam.h"
 #include "core/io/esportassam.h"
@@ -295,10 +296,13 @@ std::vector<fs::path> fileDaAnalizzare(const std::vector<std::string>& percorsi,
         const fs::path percorso(p);
         if (fs::is_directory(percorso)) {
             const auto nomi = core::listaDataset(percorso, formato);
+            const std::size_t prima = files.size();
             for (const auto& n : nomi)
                 if (fs::is_regular_file(percorso / n))
                     files.push_back(percorso / n);
-            if (nomi.empty()) {
+            // Entries of the pattern that are no files (a sub-folder "x.txt", a dangling link)
+            // do not count.
+            if (files.size() == prima) {
                 std::string testo = formato == core::FormatoTraiettorie::Sumo
                                         ? std::string("the folder holds no SUMO trajectory file")
                                         : std::string("the folder holds no ") +
@@ -403,11 +407,21 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 2;
     }
 
+    try {
+        // A setting that is no number in its range, or unsafe in a file name, stops before any
+        // work. Numbers typed on the command line follow the files' decimal comma.
+        core::NumberFormat virgola;
+        virgola.setDecimalSeparator(',');
+        core::validaImpostazioni(opzioni.impostazioni, virgola);
+    } catch (const core::Error& e) {
+        err << "sonnambulo-batch: " << e.what() << "\n";
+        return 2;
+    }
+
     interrotto = false;
     std::signal(SIGINT, suInterruzione);
     TerminalFeedback feedback(err);
     try {
-        core::suffissoUscita(opzioni.impostazioni); // refuse unsafe names before any work
         const std::vector<fs::path> files = fileDaAnalizzare(opzioni.percorsi, formato);
         const core::Stopwatch orologioComando;
         core::Modello modello;
@@ -418,10 +432,6 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         modello.dataset.TipoFileinput = formato;
         // Numbers typed on the command line follow the files' decimal comma.
         modello.formato.setDecimalSeparator(',');
-        for (const auto* testo : {&opzioni.impostazioni.TempoDistrazione, &opzioni.impostazioni.scala,
-                                  &opzioni.impostazioni.LatoArea, &opzioni.impostazioni.LimiteEnergiaMinima,
-                                  &opzioni.impostazioni.Angolo})
-            modello.formato.toDouble(*testo); // a setting that does not convert stops before any work
         if (!opzioni.esportaSsam.empty()) {
             esporta(modello, files.front(), opzioni.esportaSsam, feedback);
             if (!opzioni.usciteChieste)

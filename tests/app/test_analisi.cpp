@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -186,6 +188,11 @@ private slots:
     void legendScaleCommandIsModal();
     void savingCommands();
     void completionSignalSamples();
+    void settingsAreCheckedBeforeARun_data();
+    void settingsAreCheckedBeforeARun();
+    void aDatasetWhoseLoadFailedIsNotAnalysed();
+    void filesThatAreNoDatasetsAreSkippedInAMultipleRun();
+    void aBlankLineAtTheEndOfAFileIsNoError();
 };
 
 void TestAnalisi::singleRunShowsReportTableMapsAndLegends()
@@ -271,8 +278,14 @@ void TestAnalisi::stopTickedAtTheStartEndsTheRunEarly()
 
     QCOMPARE(unticked, 1);
     QVERIFY(b.tabella()->rowCount() < 3);
-    // Stopping is a normal end: the report is there.
-    QCOMPARE(b.console().last(), u"Traiettorie:\trete1"_s);
+    // Stopping is a normal end: the report is there, and says that it covers part of the dataset;
+    // the bar stays where the run stopped.
+    const QStringList console = b.console();
+    QCOMPARE(console[console.size() - 2], u"Traiettorie:\trete1"_s);
+    QVERIFY2(console.last().startsWith(u"Analisi interrotta: istanti esaminati 1 su 4 (25,0 %)"_s),
+             qPrintable(console.last()));
+    auto* barra = b.trova<QProgressBar>("barra");
+    QVERIFY(barra->value() < barra->maximum());
     QVERIFY(b.messaggi.isEmpty());
 }
 
@@ -406,17 +419,14 @@ void TestAnalisi::multipleRunErrorsInAMessageBox_data()
     QTest::addColumn<QByteArray>("seconda");
     QTest::addColumn<QString>("atteso");
     QTest::addColumn<QStringList>("scritti");
-    // Unsafe texts stop the run before anything is written.
-    QTest::newRow("unsafe distraction time")
-        << u"../3"_s << QByteArray() << u"must not contain"_s << QStringList{};
-    // The first dataset is written, then the run stops at the second, named in the message.
-    const QStringList primo{u"Tabelle/rete1 - tabella 3 L.0.txt"_s};
+    // The run stops at the second dataset, named in the message; the table of the first is not
+    // left behind, as if it were a result.
     QTest::newRow("load error") << u"3"_s
                                 << QByteArray("TABELLA\r\nistante\tidentificativo\r\n[s]\t[]\r\nzero\t1\r\n")
-                                << u"rete2.txt"_s << primo;
+                                << u"rete2.txt"_s << QStringList{};
     QTest::newRow("nothing to analyse")
         << u"3"_s << QByteArray("TABELLA\r\nistante\tidentificativo\r\n[s]\t[]\r\n") << u"rete2.txt"_s
-        << primo;
+        << QStringList{};
 }
 
 void TestAnalisi::multipleRunErrorsInAMessageBox()
@@ -585,7 +595,11 @@ void TestAnalisi::savingCommands()
         QString schema;
         QString filtro;
     };
+    // The names come from the settings of the run that made the results, not from the boxes as
+    // they are now.
     b.trova<QLineEdit>("TempoDistrazione_TXT")->setText(u"2,5"_s);
+    QVERIFY(b.esegui("Analisi_singola_MEN"));
+    b.trova<QLineEdit>("TempoDistrazione_TXT")->setText(u"4"_s);
     const Caso casi[] = {
         {"SalvaRisultati_MEN", u"rete1 - riepilogo 2,5"_s, u"*.txt"_s, u"file di testo|*.txt"_s},
         {"SalvaImmagini_MEN", u"rete1 - collisioni 2,5"_s, u"*.png"_s, u"Immagine PNG|*.png"_s},
@@ -646,6 +660,113 @@ void TestAnalisi::completionSignalSamples()
     QVERIFY(qAbs(passaggi(0, 1440) - 162) <= 2);
     QVERIFY(qAbs(passaggi(1440, 2240) - 76) <= 2);
     QVERIFY(qAbs(passaggi(2240, 3680) - 162) <= 2);
+}
+
+void TestAnalisi::settingsAreCheckedBeforeARun_data()
+{
+    QTest::addColumn<QByteArray>("casella");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("etichetta");
+    QTest::newRow("negative time") << QByteArray("TempoDistrazione_TXT") << u"-1"_s
+                                   << u"Maximum distraction time [s]"_s;
+    QTest::newRow("zero time") << QByteArray("TempoDistrazione_TXT") << u"0"_s
+                               << u"Maximum distraction time [s]"_s;
+    QTest::newRow("decimal point") << QByteArray("TempoDistrazione_TXT") << u"2.5"_s
+                                   << u"Maximum distraction time [s]"_s;
+    QTest::newRow("unsafe in a file name")
+        << QByteArray("TempoDistrazione_TXT") << u"../3"_s << u"Maximum distraction time [s]"_s;
+    QTest::newRow("zero scale") << QByteArray("scala_TXT") << u"0"_s << u"Graphic drawing scale"_s;
+    QTest::newRow("letters") << QByteArray("LatoArea_TXT") << u"abc"_s << u"Grid size"_s;
+    QTest::newRow("negative energy") << QByteArray("LimiteEnergiaMinima_TXT") << u"-5"_s
+                                     << u"Min. energy threshold"_s;
+    QTest::newRow("wide angle") << QByteArray("Angolo_TXT") << u"100"_s << u"Angle"_s;
+    QTest::newRow("maps too large") << QByteArray("scala_TXT") << u"1000"_s << u"Graphic drawing scale"_s;
+}
+
+void TestAnalisi::settingsAreCheckedBeforeARun()
+{
+    QFETCH(QByteArray, casella);
+    QFETCH(QString, testo);
+    QFETCH(QString, etichetta);
+    QTemporaryDir dir;
+    scriviAccodamento(dir.filePath(u"rete1.txt"_s));
+    Banco b;
+    b.apri(dir.filePath(u"rete1.txt"_s));
+    b.trova<QLineEdit>(casella.constData())->setText(testo);
+    for (const char* comando : {"Analisi_singola_MEN", "Analisi_multipla_MEN"}) {
+        b.messaggi.clear();
+        QSignalSpy fine(&b.w, &TMenuGEN::analisiConclusa);
+        b.azione(comando)->trigger();
+        QCOMPARE(b.messaggi.size(), 1);
+        QVERIFY2(b.messaggi[0].contains(u'"' + etichetta + u'"'), qPrintable(b.messaggi[0]));
+        if (QByteArray(QTest::currentDataTag()) != "maps too large")
+            QVERIFY2(b.messaggi[0].contains(u"the decimal separator is a comma"_s),
+                     qPrintable(b.messaggi[0]));
+        QVERIFY(!b.w.occupato());
+        QTest::qWait(20);
+        QCOMPARE(fine.size(), 0); // no run started
+    }
+    QCOMPARE(fileScritti(dir.path()), QStringList{});
+}
+
+void TestAnalisi::aDatasetWhoseLoadFailedIsNotAnalysed()
+{
+    // The second half of the file does not load: what was built stays on show, but it is not the
+    // dataset, and a single run says so, naming the line.
+    QTemporaryDir dir;
+    scriviAccodamento(dir.filePath(u"rete1.txt"_s));
+    QByteArray testo = leggi(dir.filePath(u"rete1.txt"_s));
+    testo.replace("\r\n3,5\t2\t0\t", "\r\n3,5\t2\tveloce\t");
+    scriviFile(dir.filePath(u"rete1.txt"_s), testo);
+    Banco b;
+    b.apri(dir.filePath(u"rete1.txt"_s));
+    QCOMPARE(b.messaggi.size(), 1);
+    QVERIFY(!b.m.dataset.traiettorie.empty());
+    b.messaggi.clear();
+    QSignalSpy fine(&b.w, &TMenuGEN::analisiConclusa);
+    b.azione("Analisi_singola_MEN")->trigger();
+    QCOMPARE(b.messaggi.size(), 1);
+    QVERIFY2(b.messaggi[0].contains(u"not loaded completely"_s), qPrintable(b.messaggi[0]));
+    QVERIFY2(b.messaggi[0].contains(u"line 16, column 3"_s), qPrintable(b.messaggi[0]));
+    QTest::qWait(20);
+    QCOMPARE(fine.size(), 0);
+}
+
+void TestAnalisi::filesThatAreNoDatasetsAreSkippedInAMultipleRun()
+{
+    // A report saved beside the trajectories by "Save results": the next multiple run analyses
+    // the real files, names the report in its console and writes its results.
+    QTemporaryDir dir;
+    scriviCartellaDue(dir.path());
+    Banco b;
+    b.apri(dir.filePath(u"rete1.txt"_s));
+    QVERIFY(b.esegui("Analisi_singola_MEN"));
+    b.scelte << dir.filePath(u"rete1 - riepilogo 3.txt"_s);
+    b.azione("SalvaRisultati_MEN")->trigger();
+    b.apri(dir.filePath(u"rete1.txt"_s)); // the file list now holds the report too
+    QCOMPARE(b.trova<QListWidget>("Lista_File_LST")->count(), 3);
+
+    bool riuscita = false;
+    QVERIFY(b.esegui("Analisi_multipla_MEN", &riuscita));
+    QVERIFY2(riuscita, qPrintable(b.messaggi.join(u'\n')));
+    QVERIFY(b.console().contains(u"File analizati:\t2"_s));
+    QCOMPARE(b.console().last(),
+             u"File non analizzato, non e' un file di traiettorie:\trete1 - riepilogo 3.txt"_s);
+    QVERIFY(QFile::exists(dir.filePath(u"Tabelle/Valori medi 3 L.0.txt"_s)));
+}
+
+void TestAnalisi::aBlankLineAtTheEndOfAFileIsNoError()
+{
+    QTemporaryDir dir;
+    scriviAccodamento(dir.filePath(u"rete1.txt"_s));
+    scriviFile(dir.filePath(u"rete1.txt"_s), leggi(dir.filePath(u"rete1.txt"_s)) + "\r\n");
+    Banco b;
+    b.apri(dir.filePath(u"rete1.txt"_s));
+    QVERIFY2(b.messaggi.isEmpty(), qPrintable(b.messaggi.join(u'\n')));
+    QCOMPARE(b.m.dataset.traiettorie.size(), std::size_t(12));
+    bool riuscita = false;
+    QVERIFY(b.esegui("Analisi_singola_MEN", &riuscita));
+    QVERIFY(riuscita);
 }
 
 QTEST_MAIN(TestAnalisi)

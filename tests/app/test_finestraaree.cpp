@@ -235,14 +235,17 @@ void TestFinestraAree::singleRunDrawsTheWindowsAndShowsTheTotal()
     QVERIFY(righe[0].startsWith("VehicleVehicle\t0\t5\t10\t"));
     QVERIFY(righe[7].startsWith("30\t0,0\t0,0\t0,0\t0,0\t0,0\t0,0\t75000,0\t"));
 
-    // The distraction time box as typed names the files; a file that cannot be written is named.
+    // The files take the settings of the run that made the results, whatever the boxes say now;
+    // a file that cannot be written is named.
     b.w.findChild<QLineEdit*>(u"TempoDistrazione_TXT"_s)->setText(u"2,5"_s);
-    QVERIFY(QDir().mkpath(dir.filePath(u"Tabelle/Aree energia totale Veicolo-Ostacolo 2,5  L.0.txt/x"_s)));
+    const QString bloccato = dir.filePath(u"Tabelle/Aree energia totale Veicolo-Ostacolo 3  L.0.txt"_s);
+    QVERIFY(QFile::remove(bloccato));
+    QVERIFY(QDir().mkpath(bloccato + u"/x"_s));
     totale->Salva_Matrici->trigger();
     QCOMPARE(b.messaggi.size(), 1);
-    QVERIFY2(b.messaggi[0].contains(u"Aree energia totale Veicolo-Ostacolo 2,5  L.0.txt"_s),
+    QVERIFY2(b.messaggi[0].contains(u"Aree energia totale Veicolo-Ostacolo 3  L.0.txt"_s),
              qPrintable(b.messaggi[0]));
-    QVERIFY(QFile::exists(dir.filePath(u"Tabelle/Aree energia totale Veicolo-Veicolo 2,5  L.0.txt"_s)));
+    QVERIFY(!QFile::exists(dir.filePath(u"Tabelle/Aree energia totale Veicolo-Veicolo 2,5  L.0.txt"_s)));
 }
 
 QTEST_MAIN(TestFinestraAree)

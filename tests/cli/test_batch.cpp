@@ -164,10 +164,21 @@ TEST_F(Batch, Errors)
         {{}, 2, "no trajectory file"},
         {{file, "--colour"}, 2, "unknown option --colour"},
         {{file, "--scale"}, 2, "needs a value"},
-        {{file, "--distraction-time", "../x"}, 1, "must not contain"},
-        {{file, "--min-energy", "a/b"}, 1, "must not contain"},
+        // Settings are refused before any work, each naming its box.
+        {{file, "--distraction-time", "../x"}, 2, "\"Maximum distraction time [s]\" holds '../x'"},
+        {{file, "--min-energy", "a/b"}, 2, "\"Min. energy threshold\" holds 'a/b'"},
+        {{file, "--angle", "abc"}, 2, "\"Angle\" holds 'abc'"},
+        {{file, "--angle", "120"}, 2, "from 0 to 90"},
+        {{file, "--distraction-time", "0"}, 2, "greater than 0"},
+        {{file, "--distraction-time", "-1"}, 2, "greater than 0"},
+        {{file, "--distraction-time", "1E400"}, 2, "Maximum distraction time"},
+        {{file, "--scale", "0"}, 2, "\"Graphic drawing scale\" holds '0'"},
+        {{file, "--scale", "-2"}, 2, "Graphic drawing scale"},
+        {{file, "--grid", "0"}, 2, "\"Grid size\" holds '0'"},
+        {{file, "--scale", "2.5"}, 2, "the decimal separator is a comma"},
         {{(dir.percorso / "nothing.txt").string()}, 1, "no such file"},
-        {{file, "--angle", "abc"}, 1, "'abc'"},
+        // A folder as the network: the project's error, naming it.
+        {{file, "--network", dir.percorso.string()}, 1, ": cannot read the file (Is a directory)"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.messaggio);
@@ -176,6 +187,57 @@ TEST_F(Batch, Errors)
         EXPECT_NE(err.find(c.messaggio), std::string::npos) << err;
     }
     EXPECT_FALSE(fs::exists(dir.percorso / "Tabelle"));
+}
+
+TEST_F(Batch, AFolderWithoutRegularTrajectoryFiles)
+{
+    // A sub-folder named like a trajectory file and a dangling link: nothing to analyse, no crash.
+    Cartella dir;
+    fs::create_directories(dir.percorso / "x.txt");
+    fs::create_symlink(dir.percorso / "assente", dir.percorso / "y.txt");
+    std::string out, err;
+    EXPECT_EQ(esegui({dir.percorso.string()}, out, err), 1);
+    EXPECT_EQ(err,
+              "sonnambulo-batch: " + dir.percorso.string() + ": the folder holds no .txt trajectory file\n");
+    EXPECT_FALSE(fs::exists(dir.percorso / "Tabelle"));
+}
+
+TEST_F(Batch, FaultyRunsLeaveNoResultBehind)
+{
+    const fs::path difetti = fs::path(SONNAMBULO_TEST_DATA) / "difetti";
+    Cartella dir;
+    // Georeferenced coordinates: maps no picture can hold, refused before the report is written.
+    {
+        std::string out, err;
+        const fs::path g = difetti / "georeferenziato.txt";
+        EXPECT_EQ(esegui({g.string(), "--table", "--out", (dir.percorso / "g").string()}, out, err), 1);
+        EXPECT_NE(err.find(g.string() + ": The maps of the working area of "), std::string::npos) << err;
+        EXPECT_NE(err.find("at the graphic drawing scale 2 would be"), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(dir.percorso / "g"));
+    }
+    // A combined run whose second file fails: no table of the first, the failed file named.
+    scriviAccodamento(dir.percorso / "a.txt");
+    fs::copy_file(difetti / "velocita_1e300.txt", dir.percorso / "b.txt");
+    {
+        std::string out, err;
+        EXPECT_EQ(esegui({dir.percorso.string(), "--table"}, out, err), 1);
+        EXPECT_NE(err.find((dir.percorso / "b.txt").string() + ", line 5, column 3: '1E300' is not a speed"),
+                  std::string::npos)
+            << err;
+        EXPECT_FALSE(fs::exists(dir.percorso / "Tabelle"));
+    }
+    // A report saved beside the datasets is no dataset: skipped, named, and the run goes on.
+    fs::remove(dir.percorso / "b.txt");
+    std::ofstream(dir.percorso / "Valori medi 3 L.0.txt", std::ios::binary) << "Energia impatto\tMin\r\n";
+    {
+        std::string out, err;
+        ASSERT_EQ(esegui({dir.percorso.string()}, out, err), 0) << err;
+        EXPECT_NE(
+            out.find("File analizati:\t1\nFile non analizzato, non e' un file di traiettorie:\tValori medi 3 "
+                     "L.0.txt\n"),
+            std::string::npos)
+            << out;
+    }
 }
 
 TEST_F(Batch, BothEnginesWriteTheSameFilesAndTimingsGoToStderr)

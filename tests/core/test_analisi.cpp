@@ -258,7 +258,88 @@ TEST(Analisi, StopEndsTheScanAfterTheCurrentEntry)
     core::EseguiAnalisi(m, 0, ospite, ferma);
     EXPECT_EQ(m.risultati.tabella.size(), 1u);
     EXPECT_TRUE(contiene(m.risultati.console, "Collisioni:\t1\t:\t\t%\t4,17"));
-    EXPECT_EQ(m.risultati.console.back(), "Traiettorie:\tprova");
+    // The report says that it covers only the part examined.
+    EXPECT_EQ(
+        m.risultati.console.back(),
+        "Analisi interrotta: istanti esaminati 1 su 4 (25,0 %), il rapporto copre solo la parte esaminata.");
+    EXPECT_EQ(m.risultati.console[m.risultati.console.size() - 2], "Traiettorie:\tprova");
+}
+
+/// Remembers the last progress reported.
+class UltimoProgresso : public core::Feedback {
+public:
+    void progress(std::int64_t done, std::int64_t total) override
+    {
+        fatto = done;
+        totale = total;
+    }
+    std::int64_t fatto = -1, totale = -1;
+};
+
+TEST(Analisi, StepCountsBeyondAnyIntegerAreHeldToTheTable)
+{
+    // A distraction of 1E30 s, and one of 3 s in steps of 1E-19 s: more steps than the table has
+    // instants examine nothing (no scan, no collision), as a too-short file does.
+    for (const auto& [durata, passo] : {std::pair{"1E30", 0.5}, std::pair{"3", 1e-19}}) {
+        SCOPED_TRACE(durata);
+        ModelloProva m;
+        m.impostazioni.TempoDistrazione = durata;
+        costruisci(m.dataset.traiettorie, accodamento(0, 4));
+        for (std::size_t k = 0; k < m.dataset.traiettorie.size(); ++k)
+            for (auto& v : m.dataset.traiettorie.istante(k))
+                v.istante = static_cast<double>(k) * passo;
+        OspiteRegistro ospite;
+        UltimoProgresso progresso;
+        core::EseguiAnalisi(m, 0, ospite, progresso);
+        EXPECT_TRUE(contiene(m.risultati.console, "Collisioni:\t0"));
+        EXPECT_TRUE(contiene(m.risultati.console, "Coppie analizzate: \t\t0"));
+        EXPECT_EQ(progresso.fatto, progresso.totale);
+        EXPECT_GE(progresso.totale, 0);
+    }
+}
+
+TEST(Analisi, VehiclesWithoutMassTakeNoEnergy)
+{
+    // No mass column and a footprint of no width: the masses stay 0, and so does the energy.
+    ModelloProva m;
+    auto istanti = accodamento(0, 4);
+    for (auto& istante : istanti)
+        for (Oss& o : istante)
+            o.peso = 0.0;
+    costruisci(m.dataset.traiettorie, istanti);
+    OspiteRegistro ospite;
+    core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
+    ASSERT_FALSE(m.risultati.tabella.empty());
+    EXPECT_EQ(m.risultati.tabella[0].linea().find("NAN"), std::string::npos)
+        << m.risultati.tabella[0].linea();
+    for (const auto& riga : m.risultati.console)
+        EXPECT_EQ(riga.find("NAN"), std::string::npos) << riga;
+}
+
+TEST(Analisi, QuantitiesNoResultCanHoldStopTheRun)
+{
+    // Vehicles 1E-15 s apart: the severity of a collision (energy over a distraction of one
+    // step) is beyond anything physical, and would print as INF in the report.
+    ModelloProva m;
+    m.impostazioni.TempoDistrazione = "2E-15";
+    costruisci(m.dataset.traiettorie, accodamento(0, 4));
+    for (std::size_t k = 0; k < m.dataset.traiettorie.size(); ++k)
+        for (auto& v : m.dataset.traiettorie.istante(k))
+            v.istante = static_cast<double>(k) * 1e-15;
+    // Car 1 already touches car 2.
+    for (std::size_t k = 0; k < m.dataset.traiettorie.size(); ++k)
+        for (auto& v : m.dataset.traiettorie.istante(k))
+            if (v.identificativo == 1)
+                for (auto& p : v.VeicoloDisegno_Vettore_Spigoli)
+                    p.X += 27.0f - 5.0f * static_cast<float>(k);
+    OspiteRegistro ospite;
+    try {
+        core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
+        ADD_FAILURE() << "no error";
+    } catch (const core::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("gives a severity of"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("cannot be physical"), std::string::npos) << e.what();
+    }
 }
 
 TEST(Analisi, CrossingAtAnIntersection)

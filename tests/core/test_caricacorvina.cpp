@@ -387,6 +387,79 @@ TEST(CaricaCorvina, FileFailures)
     }
 }
 
+fs::path difetto(const char* nome)
+{
+    return fs::path(SONNAMBULO_TEST_DATA) / "difetti" / nome;
+}
+
+TEST(CaricaCorvina, ValuesThatCannotBePhysicalAreRefusedAtTheirCell)
+{
+    const struct {
+        const char* file;
+        long riga, colonna;
+        const char* testo;
+    } casi[] = {
+        {"velocita_1e300.txt", 5, 3,
+         "'1E300' is not a speed between -1000 and 1000 km/h (column \"Velocit\xC3\xA0\")"},
+        {"spigolo_1e39.txt", 5, 12,
+         "'1E39' is not a position between -1E37 and 1E37 m (column \"Vehicle_Corner_BottomRight_Y\")"},
+        {"salto_dei_tempi.txt", 6, 1,
+         "the jump of the times from 0,5 to 2000000 s would leave about 3999998 empty instants of 0,5 s in a "
+         "row, more than 1000000"},
+        // Control bytes are shown as codes: a NUL would cut the message, an escape sequence would
+        // reach the terminal.
+        {"cella_con_controlli.txt", 5, 3,
+         "'3\\x006\\x1B[2J\\x1B]0;x\\x07' is not a valid floating point value (column \"Velocit\xC3\xA0\")"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.file);
+        core::Modello m;
+        try {
+            core::CaricaTraiettorieCorvina(m.dataset, m.formato, difetto(c.file));
+            ADD_FAILURE() << "loaded";
+        } catch (const core::Error& e) {
+            EXPECT_EQ(e.file(), difetto(c.file).string());
+            EXPECT_EQ(e.line(), c.riga);
+            EXPECT_EQ(e.column(), c.colonna);
+            EXPECT_EQ(e.message(), c.testo);
+        }
+    }
+    // Sizes and masses have their ranges too.
+    core::Modello m;
+    EXPECT_THROW(
+        carica(m, file(kIntestazione, {riga("0", "1"), "0,5\t1\t50\t-4,5\t1,8\t0\t1\t1\t1\t1\t1\t1\t1\t1"})),
+        core::Error);
+    EXPECT_THROW(carica(m, file(kIntestazione + "\tPeso", {riga("0", "1") + "\t-1000"})), core::Error);
+}
+
+TEST(CaricaCorvina, AwkwardButSoundFilesLoad)
+{
+    // A blank line (and one of blanks) after the last data line, as editors leave them.
+    core::Modello m;
+    core::CaricaTraiettorieCorvina(m.dataset, m.formato, difetto("riga_vuota_finale.txt"));
+    EXPECT_EQ(m.dataset.traiettorie.size(), 3u);
+    // A time written with 150 digits.
+    core::CaricaTraiettorieCorvina(m.dataset, m.formato, difetto("numero_lungo.txt"));
+    ASSERT_EQ(m.dataset.traiettorie.size(), 3u);
+    EXPECT_EQ(m.dataset.traiettorie[1][0].istante, 0.5);
+    // A real detail far beyond 32 bits next to an integer one, read back from the file and kept
+    // in memory alike.
+    core::CaricaTraiettorieCorvina(m.dataset, m.formato, difetto("dettaglio_grande.txt"));
+    for (const bool dalFile : {true, false}) {
+        SCOPED_TRACE(dalFile ? "read back" : "in memory");
+        if (!dalFile) {
+            std::ifstream in(difetto("dettaglio_grande.txt"), std::ios::binary);
+            std::stringstream copia;
+            copia << in.rdbuf();
+            core::CaricaTraiettorieCorvina(m.dataset, m.formato, copia, "copia");
+        }
+        EXPECT_EQ(m.dataset.traiettorie.dettagli(0, 0).Accelerazione, 3e9);
+        EXPECT_EQ(m.dataset.traiettorie.dettagli(0, 0).Corsia, 2);
+        EXPECT_EQ(m.dataset.traiettorie.dettagli(1, 0).Accelerazione, -1e300);
+        EXPECT_EQ(m.dataset.traiettorie.dettagli(1, 0).Corsia, 3);
+    }
+}
+
 class CartellaTemporanea : public ::testing::Test {
 protected:
     void SetUp() override

@@ -97,6 +97,8 @@ TEST(CaricaOstacoli, MalformedLineNamesLineAndCell)
         {"bad coordinate", "rigido\t0\t0\t1\t0\t1,5x\t1\t0\t1\t0", 6, "'1,5x'"},
         {"bad orientation", "rigido\t0\t0\t1\t0\t1\t1\t0\t1\t", 10, "''"},
         {"empty line", "", 1, "empty"},
+        {"corner beyond single precision", "rigido\t0\t0\t1E39\t0\t1\t1\t0\t1\t0", 4,
+         "'1E39' is not a position between -1E37 and 1E37 m"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -126,6 +128,25 @@ TEST(CaricaOstacoli, NumbersUseTheSeparatorInForce)
 
     core::Rete rete;
     EXPECT_THROW(carica(rete, testo, virgola()), core::Error);
+}
+
+TEST(CaricaOstacoli, BlankLinesAtTheEndAreNoPolygon)
+{
+    core::Rete rete;
+    carica(rete, kTitolo + "rigido\t0\t0\t1\t0\t1\t1\t0\t1\t0\r\n\r\n \r\n");
+    EXPECT_EQ(rete.Ostacoli.size(), 1u);
+}
+
+TEST(CaricaOstacoli, AFolderIsNamedAsAFileThatCannotBeRead)
+{
+    core::Rete rete;
+    const fs::path cartella = fs::path(SONNAMBULO_TEST_DATA) / "ost";
+    try {
+        core::CaricaOstacoli(rete, virgola(), cartella);
+        ADD_FAILURE() << "loaded";
+    } catch (const core::Error& e) {
+        EXPECT_STREQ(e.what(), (cartella.string() + ": cannot read the file (Is a directory)").c_str());
+    }
 }
 
 TEST(CaricaOstacoli, MissingFile)

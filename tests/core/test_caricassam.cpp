@@ -307,7 +307,31 @@ TEST(CaricaSsam, ErrorsNameLineAndCellAndLeaveNoTable)
          20,
          11,
          "speed cell 'veloce' is not a number"},
-        {"position out of range", {"0", "0,1,0,1,1e38,5,10,5,5,2,36,0", "0.5"}, 17, 5, "front X cell '1e38'"},
+        {"position out of range",
+         {"0", "0,1,0,1,1e38,5,10,5,5,2,36,0", "0.5"},
+         17,
+         5,
+         "front X cell '1e38' is not a position between -1E37 and 1E37 m"},
+        {"speed that cannot be physical",
+         {"0", "0,1,0,1,15,5,10,5,5,2,1E300,0", "0.5"},
+         17,
+         11,
+         "speed cell '1E300' is not a speed between -1000 and 1000 km/h"},
+        {"negative width",
+         {"0", "0,1,0,1,15,5,10,5,5,-2,36,0", "0.5"},
+         17,
+         10,
+         "width cell '-2' is not a size"},
+        {"a gap of millions of empty instants",
+         {"0", buona, "0.5", buona, "2000000", buona},
+         20,
+         1,
+         "the jump of the times from 0,5 to 2000000 s would leave about 3999998 empty instants"},
+        {"a control byte in a cell",
+         {"0", std::string("0,1,0,1,15,5\x1B[2J,10,5,5,2,36,0"), "0.5"},
+         17,
+         6,
+         "front Y cell '5\\x1B[2J' is not a number"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -328,6 +352,16 @@ TEST(CaricaSsam, ErrorsNameLineAndCellAndLeaveNoTable)
         EXPECT_EQ(m.dataset.AreaLavoroX, 0.0);
         EXPECT_EQ(m.formato.decimalSeparator, ',');
     }
+}
+
+TEST(CaricaSsam, BlankLinesAtTheEndAreIgnored)
+{
+    core::Modello m;
+    const auto percorso = fs::path(SONNAMBULO_TEST_DATA) / "difetti" / "ssam_riga_vuota_finale.csv";
+    core::CaricaTraiettorieSSAM(m.dataset, m.formato, percorso);
+    ASSERT_EQ(m.dataset.traiettorie.size(), 2u);
+    EXPECT_EQ(m.dataset.traiettorie.conta(1), 1u);
+    EXPECT_EQ(m.dataset.traiettorie.chiave(1, 0), "1");
 }
 
 TEST(EsportaSsam, ExactTextOfATwoVehicleFileAndItsReadBack)

@@ -93,6 +93,8 @@ TEST(FileZone, MalformedFilesNameLineAndField)
         {"negative width", kIntestazione + "Z\t1\t2\t-3\t4\r\n", 8, "field width: '-3' is negative"},
         {"empty height", kIntestazione + "Z\t1\t2\t3\t\r\n", 8, "field height: '' is not a number"},
         {"beyond floats", kIntestazione + "Z\t1E300\t2\t3\t4\r\n", 8, "field x: '1E300' is too large"},
+        // A control byte of the file reaches no terminal.
+        {"control byte", kIntestazione + "Z\t1\x1B[2J\t2\t3\t4\r\n", 8, "field x: '1\\x1B[2J' is not a number"},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);

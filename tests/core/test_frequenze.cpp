@@ -46,6 +46,13 @@ TEST(Frequenze, ALineThatDoesNotConvertNamesLineAndField)
         {{"h", "7"}, 2, "field 2 (the count) is missing"},
         {{"h", "1\t"}, 2, "field 2 (the count) \"\" is not an integer"},
         {{}, 0, "the file is empty: an occurrence table starts with a header line"},
+        // Counts whose hundredfold or sum would overflow 64 bits in the classes.
+        {{"h", "1\t1200000000000099925"},
+         2,
+         "field 2 (the count) \"1200000000000099925\" takes the counts of the table beyond 1E15"},
+        {{"h", "1\t600000000000000", "2\t-600000000000000"},
+         3,
+         "field 2 (the count) \"-600000000000000\" takes the counts of the table beyond 1E15"},
     };
     for (const auto& caso : casi) {
         SCOPED_TRACE(caso.testo);

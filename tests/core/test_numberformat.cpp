@@ -104,6 +104,20 @@ TEST(NumberFormat, ParsesWithSeparatorInForce)
     EXPECT_THROW(f.toDouble("1,5"), core::Error);
 }
 
+TEST(NumberFormat, TextsOfAnyLength)
+{
+    // A value written with all its decimals, or padded with zeros, converts like its short form.
+    const auto f = comma();
+    const std::string decimali = "0," + std::string(200, '3');
+    EXPECT_EQ(f.toDouble(decimali), f.toDouble("0,333333333333333333"));
+    EXPECT_EQ(f.toDouble(std::string(300, '0') + "12,5"), 12.5);
+    EXPECT_EQ(f.toDouble("-1" + std::string(130, '0') + "E-130"), -1.0);
+    std::int32_t n = 0;
+    EXPECT_TRUE(f.tryToInt(std::string(200, '0') + "42", n));
+    EXPECT_EQ(n, 42);
+    EXPECT_THROW(f.toDouble(std::string(200, '1') + "x"), core::Error);
+}
+
 TEST(NumberFormat, ConversionErrorNamesTheText)
 {
     const auto f = comma();

@@ -227,6 +227,8 @@ TEST(Occorrenze, SingleRunRoundsObstacleSpeedDifferencesIntoItsNewTabelleFolder)
         aggiungi(m.dataset.traiettorie, "2", k, 5.0 * k, 30.0, 36.0);
     }
     m.rete.Ostacoli.push_back(ostacolo("elastico", 0.0, 26.9, 200.0, 27.1));
+    m.dataset.AreaLavoroX = 70.0; // as a load leaves it: the corners' extremes and the margins
+    m.dataset.AreaLavoroY = 52.0;
 
     core::OspiteEsecuzione ospite;
     core::AnalisiSingola(m, ospite, core::silentFeedback());

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace core {
@@ -63,6 +64,24 @@ void aggiungiProbabilita(Accumulatori& a, double diffVettVelocita)
     a.ProbabilitaMorti_ConCinture.push_back(static_cast<float>(p.MortiConCinture));
     a.ProbabilitaFeriti_SenzaCinture.push_back(static_cast<float>(p.FeritiSenzaCinture));
     a.ProbabilitaFeriti_ConCinture.push_back(static_cast<float>(p.FeritiConCinture));
+}
+
+/// The largest quantity of one collision the results can hold: the report squares the
+/// deviations from the mean in single precision, and the square of 1E18 still fits.
+constexpr double kMassimoRisultato = 1e18;
+
+/// Stops the run when quantity `cosa` of the collision of vehicle `chiave` at time `t` (s) cannot
+/// be part of the results (beyond `kMassimoRisultato`, or not a number): only data that cannot
+/// be physical (a time step of a billionth of a second...) leads there, and a report of "INF" or
+/// "NAN" would pass for a result.
+void controllaRisultato(double x, const char* cosa, std::string_view chiave, double t, const NumberFormat& f)
+{
+    if (x >= -kMassimoRisultato && x <= kMassimoRisultato)
+        return;
+    throw Error("The collision of vehicle " + std::string(chiave) + " at " + f.general(t) + " s gives " +
+                cosa + " of " + f.general(x) +
+                ", beyond what the results can hold: the speeds, masses or times of the dataset cannot be "
+                "physical.");
 }
 
 /// Records the collisions the scan finds: their table rows, the accumulators and the map dots.
@@ -144,6 +163,11 @@ public:
     void collisioniVeicoli(int T, const TCollisione& c, std::vector<RigaTabella>& righe,
                            RigaTabella* preparata)
     {
+        const Impatti tutti = impatti(T, c);
+        for (Direzione d : {FR, SX, DX})
+            if (c.Collisione[d])
+                controllaImpatto(*tutti.S, c.Istante_Coll[d], tutti.imp[d]);
+
         // A hidden table ends empty, so its texts are not even formatted.
         if (!m_.impostazioni.NonMostrareLaTabella) {
             RigaTabella propria;
@@ -156,7 +180,6 @@ public:
                 righe.push_back(std::move(riga));
         }
 
-        const Impatti tutti = impatti(T, c);
         for (Direzione d : {FR, SX, DX}) {
             if (!c.Collisione[d])
                 continue;
@@ -199,6 +222,11 @@ public:
             const Ostacolo& O = m_.rete.Ostacoli[static_cast<std::size_t>(c.ID_VeicColl[d])];
             const double thetaE = angoloDirezione(S.VeicoloDisegno_Angolo, m_.parametri.LimiteAngolo, d);
             const ImpattoOstacolo imp = ImpattoConOstacolo(S, thetaE, O, c.Istante_Coll[d], t0);
+            const auto chiave = tr.chiave(S);
+            controllaRisultato(imp.energia, "an energy", chiave, c.Istante_Coll[d], m_.formato);
+            controllaRisultato(imp.distrazione, "a distraction time", chiave, c.Istante_Coll[d], m_.formato);
+            controllaRisultato(imp.diffVettVelocita, "a speed-vector difference", chiave, c.Istante_Coll[d],
+                               m_.formato);
             if (!(imp.energia > m_.parametri.LimiteEnergiaMinima))
                 continue;
             auto& a = m_.risultati.acc;
@@ -229,6 +257,19 @@ public:
     }
 
 private:
+    /// Every quantity of a vehicle-vehicle impact must fit the results (see `controllaRisultato`).
+    void controllaImpatto(const Veicolo& S, double t, const ImpattoVeicoli& imp) const
+    {
+        const auto chiave = m_.dataset.traiettorie.chiave(S);
+        const auto& f = m_.formato;
+        controllaRisultato(imp.energia, "an energy", chiave, t, f);
+        controllaRisultato(imp.distrazione, "a distraction time", chiave, t, f);
+        controllaRisultato(imp.gravita, "a severity", chiave, t, f);
+        controllaRisultato(imp.energiaEsame, "an energy of the examined vehicle", chiave, t, f);
+        controllaRisultato(imp.energiaColliso, "an energy of the vehicle hit", chiave, t, f);
+        controllaRisultato(imp.diffVettVelocita, "a speed-vector difference", chiave, t, f);
+    }
+
     Modello& m_;
     OspiteAnalisi& ospite_;
     const VersaRiga* versaRiga_;
@@ -263,6 +304,7 @@ public:
     void collisioniOstacoli(int T, const TCollisione& c) override { registro_.collisioniOstacoli(T, c); }
     void fineIstante(std::int64_t T) override
     {
+        ++m_.risultati.acc.IstantiEsaminati;
         if (T == prossimoProgresso_) {
             feedback_.progress(T, progressoMax_);
             prossimoProgresso_ = T + 10;
@@ -349,7 +391,32 @@ void scansioneInFlusso(Modello& m, FlussoIstanti& flusso, const ParametriScansio
     }
 }
 
+/// The steps of a distraction of D seconds at the run's time step dt0: D / dt0 rounded half to
+/// even, held to the table's instants either way as the projection holds its own (a tiny step
+/// would give a count beyond any integer).
+std::int64_t passiDellaCorsa(double D, double dt0, int L)
+{
+    const double passi = roundHalfEven(D / dt0);
+    if (std::isnan(passi))
+        return 0;
+    const double limite = static_cast<double>(L - 1);
+    return static_cast<std::int64_t>(std::clamp(passi, -limite, limite));
+}
+
 } // namespace
+
+std::string rigaInterruzione(const Accumulatori& acc, const NumberFormat& formato)
+{
+    std::string riga = "Analisi interrotta: istanti esaminati " + std::to_string(acc.IstantiEsaminati) +
+                       " su " + std::to_string(acc.IstantiDaEsaminare);
+    if (acc.IstantiDaEsaminare > 0)
+        riga += " (" +
+                formato.pattern(static_cast<double>(acc.IstantiEsaminati) * 100.0 /
+                                    static_cast<double>(acc.IstantiDaEsaminare),
+                                "0.0") +
+                " %)";
+    return riga + ", il rapporto copre solo la parte esaminata.";
+}
 
 std::string testoDurata(std::chrono::system_clock::duration durata)
 {
@@ -392,7 +459,8 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
 
     // 2. Preparation
     const double D = m.formato.toDouble(imp.TempoDistrazione);
-    const auto progressoMax = static_cast<std::int64_t>(L - roundHalfEven(D));
+    const auto progressoMax =
+        static_cast<std::int64_t>(std::clamp(L - roundHalfEven(D), 0.0, static_cast<double>(L)));
     feedback.progress(0, progressoMax);
     std::vector<RigaTabella> righe;
 
@@ -413,7 +481,7 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
                          std::to_string(L / 2) + " (File: " + std::to_string(IndiceFile) +
                          "): analisi non eseguita.");
     } else {
-        const auto K = static_cast<std::int64_t>(roundHalfEven(D / dt0));
+        const std::int64_t K = passiDellaCorsa(D, dt0, L);
         RegistroCollisioni registro(m, ospite, versaRiga, avvisi);
         OspiteScansioneAnalisi ospiteScansione(m, registro, righe, feedback, K, progressoMax);
         ParametriScansione parametri;
@@ -421,14 +489,18 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
         parametri.ultimo = L - K - 1;
         parametri.angolo = m.parametri.LimiteAngolo;
         parametri.durata = D;
+        m.risultati.acc.IstantiDaEsaminare +=
+            std::max<std::int64_t>(0, std::min<std::int64_t>(parametri.ultimo, L - 1) - 1);
         if (flusso)
             scansioneInFlusso(m, *flusso, parametri, ospiteScansione);
         else
             EseguiScansione(m.parametri.motore, tr, m.rete.Ostacoli, parametri, ospiteScansione);
     }
 
-    // 5. End of scan
-    feedback.progress(progressoMax, progressoMax);
+    // 5. End of scan; a stopped scan leaves the progress where it stopped.
+    const bool fermata = m.fermaAnalisi.load() || feedback.canceled();
+    if (!fermata)
+        feedback.progress(progressoMax, progressoMax);
     m.risultati.console.clear();
     m.risultati.console.insert(m.risultati.console.end(), avvisi.begin(), avvisi.end());
 
@@ -454,6 +526,8 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
                                   testoDurata(std::chrono::system_clock::now() - m.risultati.TiniSim));
     m.risultati.console.emplace_back();
     m.risultati.console.push_back("Traiettorie:\t" + m.dataset.NomeDelFile);
+    if (fermata)
+        m.risultati.console.push_back(rigaInterruzione(m.risultati.acc, m.formato));
 }
 
 } // namespace core

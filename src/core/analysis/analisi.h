@@ -59,11 +59,17 @@ using VersaRiga = std::function<void(const RigaTabella&)>;
 /// rest of the file afterwards. With `versaRiga`, each row of the individual collisions table
 /// goes there, in table order, as soon as it is found, and `modello.risultati.tabella` ends empty.
 ///
-/// Stops early, as a normal outcome, when `feedback.canceled()` or `modello.fermaAnalisi`.
+/// Stops early, as a normal outcome, when `feedback.canceled()` or `modello.fermaAnalisi`: the
+/// progress then stays where the scan stopped and the console ends with `rigaInterruzione`.
+/// Throws core::Error for a collision whose quantities cannot be physical (beyond 1E18).
 /// Throws core::Error when the table has fewer than two instants, and what `flusso` or
 /// `versaRiga` throws.
 void EseguiAnalisi(Modello& modello, int IndiceFile, OspiteAnalisi& ospite, Feedback& feedback,
                    FlussoIstanti* flusso = nullptr, const VersaRiga* versaRiga = nullptr);
+
+/// The console line that ends the report of a stopped run: how many of the instants to examine
+/// the run examined ("Analisi interrotta: istanti esaminati 120 su 237 (50,6 %), ...").
+std::string rigaInterruzione(const Accumulatori& acc, const NumberFormat& formato);
 
 /// The text of the "Tempo impiegato" line for an elapsed time (hours:minutes:seconds).
 std::string testoDurata(std::chrono::system_clock::duration durata);

@@ -2,6 +2,7 @@
 
 #include "core/io/caricatraiettorie.h"
 #include "core/support/error.h"
+#include "core/text/quote.h"
 #include "core/text/textfile.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ double numeroDelTesto(const std::string& testo, const NumberFormat& formato, con
 {
     double v = 0.0;
     if (!formato.tryToDouble(testo, v))
-        throw Error(std::string("\"") + casella + "\": '" + testo + "' is not a number");
+        throw Error(std::string("\"") + casella + "\": " + quotedForMessage(testo) + " is not a number");
     return v;
 }
 
@@ -93,12 +94,14 @@ GrigliaZone leggiGrigliaZone(const TestiZone& testi, const NumberFormat& formato
     g.scala = numeroDelTesto(testi.scala, formato, "Graphic drawing scale");
     g.deltaTempo = numeroDelTesto(testi.deltaTempo, formato, "dT");
     if (!(g.LatoArea > 0.0))
-        throw Error("\"Grid size\": the cell side must be greater than 0 (it is '" + testi.LatoArea + "')");
+        throw Error("\"Grid size\": the cell side must be greater than 0 (it is " +
+                    quotedForMessage(testi.LatoArea) + ")");
     if (!(g.scala > 0.0))
-        throw Error("\"Graphic drawing scale\": the scale must be greater than 0 (it is '" + testi.scala +
-                    "')");
+        throw Error("\"Graphic drawing scale\": the scale must be greater than 0 (it is " +
+                    quotedForMessage(testi.scala) + ")");
     if (g.deltaTempo < 0.0)
-        throw Error("\"dT\": the time step cannot be negative (it is '" + testi.deltaTempo + "')");
+        throw Error("\"dT\": the time step cannot be negative (it is " + quotedForMessage(testi.deltaTempo) +
+                    ")");
     return g;
 }
 
@@ -166,13 +169,14 @@ double TabellaGriglia::aggrega(const CelleZona& celle, AggregatoZona aggregato, 
         const std::int64_t linea = r + 1;
         if (linea >= static_cast<std::int64_t>(righe_.size()))
             throw Error(percorso_.string(), 0, 0,
-                        "zone '" + nomeZona + "' reaches past the last grid row: it needs line " +
-                            std::to_string(linea + 1) + ", the table has " + std::to_string(righe_.size()) +
-                            " lines");
+                        "zone " + quotedForMessage(nomeZona) +
+                            " reaches past the last grid row: it needs line " + std::to_string(linea + 1) +
+                            ", the table has " + std::to_string(righe_.size()) + " lines");
         const std::vector<std::string_view> campi = splitTabs(righe_[static_cast<std::size_t>(linea)]);
         if (celle.c1 + 1 >= static_cast<std::int64_t>(campi.size()))
             throw Error(percorso_.string(), linea + 1, 0,
-                        "zone '" + nomeZona + "' reaches past the last grid column: it needs field " +
+                        "zone " + quotedForMessage(nomeZona) +
+                            " reaches past the last grid column: it needs field " +
                             std::to_string(celle.c1 + 2) + ", the line has " + std::to_string(campi.size()) +
                             " fields");
         for (std::int64_t c = celle.c0; c <= celle.c1; ++c) {
@@ -180,8 +184,8 @@ double TabellaGriglia::aggrega(const CelleZona& celle, AggregatoZona aggregato, 
             double v = 0.0;
             if (!formato.tryToDouble(campo, v))
                 throw Error(percorso_.string(), linea + 1, 0,
-                            "field " + std::to_string(c + 2) + " (grid column " + std::to_string(c) + "): '" +
-                                std::string(campo) + "' is not a number");
+                            "field " + std::to_string(c + 2) + " (grid column " + std::to_string(c) +
+                                "): " + quotedForMessage(campo) + " is not a number");
             switch (aggregato) {
             case A::Somma:
                 somma += v;

@@ -4,16 +4,21 @@
 #include "core/analysis/membriaree.h"
 #include "core/analysis/occorrenze.h"
 #include "core/analysis/tabella.h"
+#include "core/analysis/validazione.h"
 #include "core/io/caricatraiettorie.h"
 #include "core/io/esportassam.h"
+#include "core/io/listafile.h"
+#include "core/io/riconoscifile.h"
 #include "core/support/error.h"
 #include "core/support/stopwatch.h"
 #include "core/text/textfile.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace core {
 
@@ -26,6 +31,36 @@ bool nomeSicuro(const std::string& testo)
     return testo.find('/') == std::string::npos && testo.find('\\') == std::string::npos &&
            testo.find("..") == std::string::npos && testo.find('\0') == std::string::npos;
 }
+
+/// An output folder that a run may create, with the folders above it that do not exist yet:
+/// those the run leaves empty (it failed before writing into them) go again, so that a failed
+/// run leaves nothing behind.
+class CartellaUscita {
+public:
+    explicit CartellaUscita(const fs::path& cartella)
+    {
+        std::error_code ec;
+        for (fs::path p = cartella; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+            nuove_.push_back(p);
+            if (p == p.parent_path())
+                break;
+        }
+    }
+    ~CartellaUscita()
+    {
+        for (const fs::path& p : nuove_) { // the innermost first
+            std::error_code ec;
+            if (!fs::is_empty(p, ec) || ec)
+                return;
+            fs::remove(p, ec);
+        }
+    }
+    CartellaUscita(const CartellaUscita&) = delete;
+    CartellaUscita& operator=(const CartellaUscita&) = delete;
+
+private:
+    std::vector<fs::path> nuove_;
+};
 
 void creaCartella(const fs::path& cartella)
 {
@@ -88,6 +123,38 @@ void eseguiDataset(Modello& m, const fs::path& file, int indice, OspiteEsecuzion
     nominandoFile(file, [&] { EseguiAnalisi(m, indice, ospite, feedback); });
 }
 
+/// The maps of the dataset just loaded must fit in a picture: checked before its analysis, so
+/// that a run that cannot end does not start.
+void controllaMappe(const Modello& m, const fs::path& file)
+{
+    nominandoFile(file, [&] {
+        controllaDimensioneMappe(m.dataset.AreaLavoroX, m.dataset.AreaLavoroY, m.parametri.scala, m.formato);
+    });
+}
+
+/// A dataset read while it is analysed, whose working area is checked as it grows: maps that no
+/// picture can hold stop the run as soon as the lines that make them are read.
+class FlussoControllato final : public FlussoIstanti {
+public:
+    FlussoControllato(FlussoTraiettorie& flusso, const Modello& m) : flusso_(flusso), m_(m) {}
+    std::size_t istanti() const override { return flusso_.istanti(); }
+    double tempo(std::size_t k) const override { return flusso_.tempo(k); }
+    void leggiFino(std::size_t k) override
+    {
+        flusso_.leggiFino(k);
+        // The working area so far, with the margins that the end of the read adds.
+        controllaDimensioneMappe(m_.dataset.AreaLavoroX + kMargineAreaX,
+                                 m_.dataset.AreaLavoroY + kMargineAreaY, m_.parametri.scala, m_.formato,
+                                 true);
+    }
+    void rilascia(std::size_t k) override { flusso_.rilascia(k); }
+    std::size_t vociPerFetta() const override { return flusso_.vociPerFetta(); }
+
+private:
+    FlussoTraiettorie& flusso_;
+    const Modello& m_;
+};
+
 /// Reads and analyses dataset `indice` together, when the host asks for it and the file lends
 /// itself to it: the load and the analysis stages are timed apart. `nomi` becomes the model's
 /// file list before the analysis, as after a whole load. When the table is shown, its rows go
@@ -121,13 +188,15 @@ bool eseguiInFlusso(Modello& m, const fs::path& file, int indice, const std::vec
         versa = [&tabella](const RigaTabella& r) { tabella->line(r.linea()); };
     }
     nominandoFile(file, [&] {
-        FlussoEsposizione contato(*flusso, m.dataset.traiettorie);
+        FlussoControllato controllato(*flusso, m);
+        FlussoEsposizione contato(controllato, m.dataset.traiettorie);
         EseguiAnalisi(m, indice, ospite, feedback, &contato, versa ? &versa : nullptr);
         // A stopped analysis leaves its exposure partial rather than read the rest of the file.
         if (!m.fermaAnalisi && !feedback.canceled())
             contato.completa();
         esposizione = contato.esposizione();
         esito = flusso->finisci();
+        controllaDimensioneMappe(m.dataset.AreaLavoroX, m.dataset.AreaLavoroY, m.parametri.scala, m.formato);
         FissaGriglie(m.risultati.aree, m.dataset.AreaLavoroX, m.dataset.AreaLavoroY);
     });
     const double totale = orologio.seconds();
@@ -155,17 +224,35 @@ template <class F> void cronometra(OspiteEsecuzione& ospite, const char* nome, F
     ospite.fase(nome, orologio.seconds());
 }
 
-/// Writes the table of the dataset just analysed: commits `tabella` when its rows went
-/// straight there, writes the model's table otherwise.
+/// The table of the dataset just analysed, in `tabella`, written but not yet in place: its rows
+/// went straight there while it was read, or they are written now from the model's table.
+void preparaTabellaDataset(const Modello& m, const fs::path& cartella, const std::string& suffisso,
+                           std::unique_ptr<Latin1LineWriter>& tabella)
+{
+    if (tabella || m.impostazioni.NonMostrareLaTabella)
+        return;
+    tabella =
+        std::make_unique<Latin1LineWriter>(cartella / NomiUscita::tabella(m.dataset.NomeDelFile, suffisso));
+    tabella->line(intestazioneTabella());
+    for (const RigaTabella& r : m.risultati.tabella)
+        tabella->line(r.linea());
+}
+
+/// Writes the table of the dataset just analysed (see `preparaTabellaDataset`).
 void scriviTabellaDataset(Modello& m, const fs::path& cartella, const std::string& suffisso,
                           std::unique_ptr<Latin1LineWriter>& tabella)
 {
+    preparaTabellaDataset(m, cartella, suffisso, tabella);
     if (tabella) {
         tabella->commit();
         tabella.reset();
-    } else if (!m.impostazioni.NonMostrareLaTabella) {
-        scriviTabella(cartella / NomiUscita::tabella(m.dataset.NomeDelFile, suffisso), m.risultati.tabella);
     }
+}
+
+/// The console line of a folder entry that a multiple run leaves out.
+std::string rigaFileSaltato(const fs::path& file)
+{
+    return "File non analizzato, non e' un file di traiettorie:\t" + file.filename().string();
 }
 
 /// With "Analyze frequencies": the occurrence tables into `cartella`, then the completion signal.
@@ -190,14 +277,21 @@ std::string suffissoUscita(const Impostazioni& imp)
 
 void leggiParametri(Modello& m)
 {
-    m.parametri.scala = m.formato.toDouble(m.impostazioni.scala);
-    m.parametri.LimiteEnergiaMinima = m.formato.toDouble(m.impostazioni.LimiteEnergiaMinima);
-    m.parametri.LimiteAngolo = m.formato.toDouble(m.impostazioni.Angolo);
+    m.parametri.scala = numeroCasella(Casella::scala, m.impostazioni.scala, m.formato);
+    m.parametri.LimiteEnergiaMinima =
+        numeroCasella(Casella::LimiteEnergiaMinima, m.impostazioni.LimiteEnergiaMinima, m.formato);
+    m.parametri.LimiteAngolo = numeroCasella(Casella::Angolo, m.impostazioni.Angolo, m.formato);
 }
 
 void AnalisiSingola(Modello& m, OspiteEsecuzione& ospite, Feedback& feedback)
 {
+    validaImpostazioni(m.impostazioni, m.formato);
+    if (!m.dataset.erroreCaricamento.empty())
+        throw Error("The dataset \"" + m.dataset.NomeDelFile +
+                    "\" was not loaded completely, so it is not analysed: " + m.dataset.erroreCaricamento);
     leggiParametri(m);
+    if (!m.dataset.traiettorie.empty())
+        controllaDimensioneMappe(m.dataset.AreaLavoroX, m.dataset.AreaLavoroY, m.parametri.scala, m.formato);
     ospite.preparaMappe(m);
     m.fermaAnalisi = false;
     m.AnalisiMultipla = false;
@@ -209,13 +303,38 @@ void AnalisiSingola(Modello& m, OspiteEsecuzione& ospite, Feedback& feedback)
                    [&] { occorrenze(m, fs::path(m.dataset.CartellaDelFile) / "Tabelle", ospite, feedback); });
 }
 
-void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::path& F,
+void AnalisiMultipla(Modello& m, const std::vector<fs::path>& elenco, const fs::path& F,
                      OspiteEsecuzione& ospite, Feedback& feedback)
 {
+    // Every trajectory loader reads and sets the decimal comma: the settings of the run are read
+    // with it from the start, before the first dataset is loaded.
+    m.formato.setDecimalSeparator(',');
+    validaImpostazioni(m.impostazioni, m.formato);
     const std::string suffisso = suffissoUscita(m.impostazioni);
     leggiParametri(m);
     m.fermaAnalisi = false;
     const bool singolarmente = m.impostazioni.AnalizzaFileSingolarmente;
+    // The entries that are no trajectory files (a report or a table saved beside the datasets, a
+    // sub-folder) are left out, each with a console line, and the run goes on with the others.
+    // When none is, the run takes them all, and the loader says what is wrong with the first.
+    std::vector<fs::path> files;
+    std::vector<std::pair<fs::path, std::string>> esclusi;
+    for (const auto& f : elenco) {
+        std::string motivo = motivoNonTraiettorie(m.dataset.TipoFileinput, f);
+        if (motivo.empty())
+            files.push_back(f);
+        else
+            esclusi.emplace_back(f, std::move(motivo));
+    }
+    std::vector<std::string> saltati;
+    if (files.empty()) {
+        files = elenco;
+    } else {
+        for (const auto& [f, motivo] : esclusi) {
+            saltati.push_back(rigaFileSaltato(f));
+            feedback.message(Severity::Warning, f.string() + ": not analysed, " + motivo);
+        }
+    }
     m.dataset.Lista_File.clear();
     for (const auto& f : files)
         m.dataset.Lista_File.push_back(f.filename().string());
@@ -227,6 +346,7 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
             EsitoCaricamento esito;
             const int indice = static_cast<int>(i);
             const fs::path cartella = F / ("Tabelle " + senzaEstensione(nomi[i]));
+            const CartellaUscita guardia(cartella);
             std::unique_ptr<Latin1LineWriter> tabella;
             ContaEsposizione esposizione;
             // A dataset read while analysed is known in full (working area, warning) only after
@@ -236,6 +356,7 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
             if (!inFlusso) {
                 cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback, ospite.cornice()); });
                 m.dataset.Lista_File = nomi; // the loader lists the file's folder; the run keeps its own list
+                controllaMappe(m, files[i]);
             }
             ospite.datasetCaricato(m, esito);
             if (!inFlusso)
@@ -257,12 +378,19 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
                     cronometra(ospite, "areas", [&] { SalvaMatriciAree(m, cartella); });
             });
         }
+        m.risultati.console.insert(m.risultati.console.end(), saltati.begin(), saltati.end());
         return;
     }
 
     m.AnalisiMultipla = true;
+    if (m.dataset.dtFile != 0.0) // the maps take the working area of the dataset open before the run
+        controllaDimensioneMappe(m.dataset.AreaLavoroX, m.dataset.AreaLavoroY, m.parametri.scala, m.formato);
     ospite.preparaMappe(m);
     const fs::path cartella = F / "Tabelle";
+    const CartellaUscita guardia(cartella);
+    // The tables of the datasets wait, written but not in place, until the report is written: a
+    // run that fails on a later dataset leaves no table that looks like a result.
+    std::map<fs::path, std::unique_ptr<Latin1LineWriter>> tabelle;
     // Files whose loader moves their positions share one frame, so that the maps add up.
     const Stopwatch orologioCornice;
     const std::optional<Cornice> cornice = corniceComune(m.dataset, m.dataset.TipoFileinput, files, feedback);
@@ -271,14 +399,19 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
     for (std::size_t i = 0; i < files.size(); ++i) {
         EsitoCaricamento esito;
         const int indice = static_cast<int>(i);
+        // Two datasets of one name (from two folders): the later table replaces the earlier.
+        const fs::path fileTabella = cartella / NomiUscita::tabella(nomeDelFile(files[i]), suffisso);
+        tabelle.erase(fileTabella);
         std::unique_ptr<Latin1LineWriter> tabella;
         ContaEsposizione esposizione;
         // The accumulators gather the whole folder: this dataset's collisions are those it adds.
         const MarcaAccumulatori prima = i == 0 ? MarcaAccumulatori{} : marcaAccumulatori(m.risultati.acc);
         const bool inFlusso = eseguiInFlusso(m, files[i], indice, nomi, cartella, suffisso, ospite, feedback,
                                              esito, tabella, esposizione, cornice);
-        if (!inFlusso)
+        if (!inFlusso) {
             cronometra(ospite, "load", [&] { esito = carica(m, files[i], feedback, cornice); });
+            controllaMappe(m, files[i]);
+        }
         ospite.datasetCaricato(m, esito);
         if (!inFlusso)
             cronometra(ospite, "analysis", [&] { eseguiDataset(m, files[i], indice, ospite, feedback); });
@@ -287,13 +420,21 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& files, const fs::p
         if (ospite.salvaRisultati())
             cronometra(ospite, "write", [&] {
                 creaCartella(cartella);
-                scriviTabellaDataset(m, cartella, suffisso, tabella);
+                preparaTabellaDataset(m, cartella, suffisso, tabella);
+                if (tabella) {
+                    tabella->finish();
+                    tabelle[fileTabella] = std::move(tabella);
+                }
             });
     }
+    m.risultati.console.insert(m.risultati.console.end(), saltati.begin(), saltati.end());
     if (!ospite.salvaRisultati())
         return;
     cronometra(ospite, "write", [&] {
         creaCartella(cartella);
+        for (auto& [file, tabella] : tabelle)
+            tabella->commit();
+        tabelle.clear();
         writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.risultati.console);
         ospite.segnaleCompletamento();
         ospite.risultatiSalvati(m, cartella, suffisso);

@@ -87,13 +87,18 @@ struct NomiUscita {
 
 /// "Single dataset analysis": analyses the table in memory; writes no file but, with "Analyze
 /// frequencies", the occurrence tables into `CartellaDelFile` / "Tabelle" (created when missing).
+/// Throws core::Error before any work for a setting out of its range (`validaImpostazioni`), a
+/// dataset whose load failed (`Dataset::erroreCaricamento`) or maps that no picture can hold.
 void AnalisiSingola(Modello& modello, OspiteEsecuzione& ospite, Feedback& feedback);
 
 /// "Multiple dataset analysis" over `files` (in order), individually or combined as the
 /// settings say, writing everything under `cartella` ("Tabelle" or "Tabelle <name>").
-/// `modello.dataset.Lista_File` becomes the files' names. Throws core::Error naming the file at which
-/// the run stopped (load failure, a dataset that cannot be analysed, a folder or file that
-/// cannot be written).
+/// `modello.dataset.Lista_File` becomes the files' names. The settings are checked first
+/// (`validaImpostazioni`, with the decimal comma that the loaders set); entries that are no
+/// trajectory files are left out with a console line each. A run that fails leaves no table or
+/// report of the datasets it did not finish (individually, those of the datasets done stay).
+/// Throws core::Error naming the file at which the run stopped (load failure, a dataset that
+/// cannot be analysed, maps that no picture can hold, a folder or file that cannot be written).
 void AnalisiMultipla(Modello& modello, const std::vector<std::filesystem::path>& files,
                      const std::filesystem::path& cartella, OspiteEsecuzione& ospite, Feedback& feedback);
 

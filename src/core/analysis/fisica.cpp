@@ -66,7 +66,9 @@ ImpattoVeicoli ImpattoTraVeicoli(const Veicolo& S, double thetaE, const Veicolo&
     out.angolo = angoloFra(thE, thC);
     const double coseno = std::cos(out.angolo * kGradiInRadianti);
 
-    const double mu = (mE * mC) / (mE + mC);
+    // Two bodies without mass (a footprint of no size and no mass column) take no energy.
+    const double massa = mE + mC;
+    const double mu = massa != 0.0 ? (mE * mC) / massa : 0.0;
     const double a = vE / kKmhInMs;
     const double c = vC / kKmhInMs;
     const double vr = std::sqrt(radicando(a, c, coseno));
@@ -79,8 +81,9 @@ ImpattoVeicoli ImpattoTraVeicoli(const Veicolo& S, double thetaE, const Veicolo&
     // energy is what its own change of velocity costs.
     const TPointF uE = vettoreVelocita(a, thE);
     const TPointF uC = vettoreVelocita(c, thC);
-    const TPointF U{static_cast<float>((mE * uE.X + mC * uC.X) / (mE + mC)),
-                    static_cast<float>((mE * uE.Y + mC * uC.Y) / (mE + mC))};
+    const TPointF U = massa != 0.0 ? TPointF{static_cast<float>((mE * uE.X + mC * uC.X) / massa),
+                                             static_cast<float>((mE * uE.Y + mC * uC.Y) / massa)}
+                                   : TPointF{};
     out.energiaEsame = (mE * 0.5) * quadratoDistanza(U, uE);
     out.energiaColliso = (mC * 0.5) * quadratoDistanza(U, uC);
 

@@ -1,6 +1,7 @@
 #include "core/analysis/frequenze.h"
 
 #include "core/support/error.h"
+#include "core/text/quote.h"
 #include "core/text/textfile.h"
 
 #include <algorithm>
@@ -29,6 +30,10 @@ bool leggiIntero64(std::string_view testo, std::int64_t& valore)
     return esito.ec == std::errc() && esito.ptr == testo.data() + testo.size();
 }
 
+/// The largest sum of the counts of a table: far beyond any number of collisions, and a hundred
+/// times it still fits 64 bits.
+constexpr std::uint64_t kMassimoConteggio = 1'000'000'000'000'000;
+
 } // namespace
 
 DatiFrequenze leggiFrequenze(const std::vector<std::string>& righe, const NumberFormat& formato,
@@ -38,6 +43,7 @@ DatiFrequenze leggiFrequenze(const std::vector<std::string>& righe, const Number
         throw Error(file, 0, 0, "the file is empty: an occurrence table starts with a header line");
     const std::size_t n = righe.size() - 1;
     DatiFrequenze d;
+    std::uint64_t totale = 0; // of the counts' magnitudes
     d.VettoreEnergia.assign(n, 0.0);
     d.VettoreFrequenza.assign(n, 0);
     for (std::size_t k = 1; k <= n; ++k) {
@@ -50,7 +56,7 @@ DatiFrequenze leggiFrequenze(const std::vector<std::string>& righe, const Number
         double valore = 0.0;
         if (!formato.tryToDouble(campoValore, valore))
             throw Error(file, numeroRiga, 0,
-                        "field 1 (the value) \"" + std::string(campoValore) + "\" is not a number");
+                        "field 1 (the value) " + quotedForMessage(campoValore, '"') + " is not a number");
         if (tab == std::string_view::npos)
             throw Error(file, numeroRiga, 0, "field 2 (the count) is missing");
         std::string_view campoConteggio = riga.substr(tab + 1);
@@ -58,7 +64,17 @@ DatiFrequenze leggiFrequenze(const std::vector<std::string>& righe, const Number
         std::int64_t conteggio = 0;
         if (!leggiIntero64(campoConteggio, conteggio))
             throw Error(file, numeroRiga, 0,
-                        "field 2 (the count) \"" + std::string(campoConteggio) + "\" is not an integer");
+                        "field 2 (the count) " + quotedForMessage(campoConteggio, '"') +
+                            " is not an integer");
+        // The classes add the counts up and take a hundred times each: counts beyond any number
+        // of collisions could overflow there.
+        const std::uint64_t grandezza =
+            conteggio < 0 ? 0 - static_cast<std::uint64_t>(conteggio) : static_cast<std::uint64_t>(conteggio);
+        if (grandezza > kMassimoConteggio || totale + grandezza > kMassimoConteggio)
+            throw Error(file, numeroRiga, 0,
+                        "field 2 (the count) " + quotedForMessage(campoConteggio, '"') +
+                            " takes the counts of the table beyond 1E15");
+        totale += grandezza;
         d.VettoreEnergia[k - 1] = valore;
         d.VettoreFrequenza[k - 1] = conteggio;
         if (valore < d.Min)

@@ -23,7 +23,8 @@ struct DatiFrequenze {
 /// line is one entry, its first tab-separated field the value (a decimal number in `formato`),
 /// the second its count (a decimal integer), further fields ignored. A blank line is an entry
 /// with value and count 0. Throws core::Error naming `file`, the line (1-based, as an editor
-/// counts) and the field that does not convert; a table without even a header line is refused.
+/// counts) and the field that does not convert; a table without even a header line is refused, and
+/// so is one whose counts add up (in magnitude) beyond 1E15.
 DatiFrequenze leggiFrequenze(const std::vector<std::string>& righe, const NumberFormat& formato,
                              const std::string& file = {});
 /// The same, reading `file` (ISO-8859-1). Throws core::Error.

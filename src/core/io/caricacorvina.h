@@ -26,8 +26,9 @@ inline constexpr std::string_view kMessaggioColonneMancanti =
 /// The fields the analysis does not read are not kept in memory: `Traiettorie::dettagli` re-reads
 /// them from the file when asked.
 /// Throws core::Error: the missing-column message above (table left empty), or an error naming
-/// file, line and column for a line that does not convert (the instants built so far stay),
-/// or for a file whose times cannot be laid out in instants.
+/// file, line and column for a line that does not convert or whose corners, sizes, speed or mass
+/// cannot be physical (see `Grandezza`; the instants built so far stay), or for a file whose
+/// times cannot be laid out in instants. Blank lines at the end of the file are ignored.
 EsitoCaricamento CaricaTraiettorieCorvina(Dataset& dataset, NumberFormat& formato,
                                           const std::filesystem::path& percorso,
                                           const OpzioniCaricamento& opzioni = {},

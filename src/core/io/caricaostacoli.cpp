@@ -1,6 +1,8 @@
 #include "core/io/caricaostacoli.h"
 
+#include "core/io/limiti.h"
 #include "core/support/error.h"
+#include "core/text/quote.h"
 #include "core/text/textfile.h"
 
 #include <cerrno>
@@ -20,7 +22,10 @@ public:
 
     void leggi(Rete& rete, std::string_view testo)
     {
-        const std::vector<std::string> righe = splitLines(testo);
+        std::vector<std::string> righe = splitLines(testo);
+        // Blank lines after the last polygon (an editor easily leaves one) are no polygon.
+        while (righe.size() > 1 && righe.back().find_first_not_of(" \t") == std::string::npos)
+            righe.pop_back();
         rete.Ostacoli.clear();
         rete.Archi.clear();
         for (std::size_t i = 1; i < righe.size(); ++i) {
@@ -59,15 +64,24 @@ private:
         double v = 0.0;
         if (!f_.tryToDouble(celle_[cella], v))
             throw Error(origine_, riga_, colonna,
-                        "'" + std::string(celle_[cella]) + "' is not a valid floating point value");
+                        quotedForMessage(celle_[cella]) + " is not a valid floating point value");
+        return v;
+    }
+
+    double posizione(std::size_t cella) const
+    {
+        const double v = numero(cella);
+        if (!entroLimiti(Grandezza::Posizione, v))
+            throw Error(origine_, riga_, static_cast<long>(cella) + 1,
+                        quotedForMessage(celle_[cella]) + " is not " + limiteDi(Grandezza::Posizione));
         return v;
     }
 
     void leggiSpigoli(std::array<TPointF, 4>& spigoli) const
     {
         for (std::size_t k = 0; k < 4; ++k) {
-            spigoli[k].X = static_cast<float>(numero(1 + 2 * k));
-            spigoli[k].Y = static_cast<float>(numero(2 + 2 * k));
+            spigoli[k].X = static_cast<float>(posizione(1 + 2 * k));
+            spigoli[k].Y = static_cast<float>(posizione(2 + 2 * k));
         }
     }
 
@@ -81,7 +95,13 @@ private:
 
 void CaricaOstacoli(Rete& rete, const NumberFormat& formato, std::istream& in, const std::string& origine)
 {
-    std::string testo{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string testo;
+    try {
+        testo.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        // A stream buffer reports a failed read by throwing, without the file's name.
+        throw Error(origine, 0, 0, std::string("cannot read the file (") + std::strerror(errno) + ")");
+    }
     if (in.bad())
         throw Error(origine, 0, 0, "cannot read the file");
     if (testo.size() >= 3 && testo.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -91,10 +111,8 @@ void CaricaOstacoli(Rete& rete, const NumberFormat& formato, std::istream& in, c
 
 void CaricaOstacoli(Rete& rete, const NumberFormat& formato, const std::filesystem::path& percorso)
 {
-    std::ifstream in(percorso, std::ios::binary);
-    if (!in)
-        throw Error(percorso.string(), 0, 0,
-                    std::string("cannot open the file (") + std::strerror(errno) + ")");
+    std::ifstream in;
+    openForReading(in, percorso);
     CaricaOstacoli(rete, formato, in, percorso.string());
 }
 

@@ -335,6 +335,7 @@ private:
         for (long k = 0; k < kRigheIntestazione; ++k)
             if (!r.prossima(testo))
                 throw Error(origine_, kRigheIntestazione + 1, 0, nessunTempo());
+        r.ignoraVuoteFinali();
         return r;
     }
 

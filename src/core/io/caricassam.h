@@ -35,8 +35,8 @@ bool CalcolaScostamentoCoordinate(double X1, double Y1, double X2, double Y2, do
 /// `EsportaTabellaSsam` reads back to this table.
 /// Throws core::Error naming file, line and cell for a first data line that is not a time line,
 /// a file with no time line, a time step that is not positive, a vehicle line of fewer than 12
-/// cells, a cell that does not convert or a position or size beyond 1E37 m; the table is then
-/// left empty.
+/// cells, a cell that does not convert or a position, size or speed that cannot be physical (see
+/// `Grandezza`); the table is then left empty. Blank lines at the end of the file are ignored.
 EsitoCaricamento CaricaTraiettorieSSAM(Dataset& dataset, NumberFormat& formato,
                                        const std::filesystem::path& percorso,
                                        const OpzioniCaricamento& opzioni = {},

@@ -2,6 +2,7 @@
 
 #include "core/io/caricacorvina.h"
 #include "core/support/error.h"
+#include "core/text/quote.h"
 
 #include <algorithm>
 
@@ -35,6 +36,8 @@ void CaricatoreCorvina::leggiRiga(std::string_view riga, long numero, RigaLetta&
         double x = 0.0;
         if (!converti(col, cella, f_, x))
             errore(numero, static_cast<long>(i) + 1, nonConverte(col, cella));
+        if (Grandezza g; grandezzaDi(col.campo, g) && !entroLimiti(g, x))
+            errore(numero, static_cast<long>(i) + 1, fuoriLimite(col, cella, g));
         switch (col.campo) {
         case Campo::istante:
             out.v.istante = x;
@@ -105,13 +108,14 @@ bool CaricatoreCorvina::disponi(double t0, std::vector<double>& tempi)
     std::string_view riga;
     for (int k = 0; k < 3; ++k)
         r.prossima(riga);
+    r.ignoraVuoteFinali();
     Disposizione d(dt_);
     struct Fuori {};
     const int colonna = h_.indice[0];
     // The empty instants before the first time, as the full read lays them out (from the
     // first time the header pass found).
     if (t0 > 0.0) {
-        if (t0 / dt_ > kMaxIstanti)
+        if (t0 / dt_ > kMaxIstanti || t0 / dt_ > kMassimoIstantiVuoti)
             return false;
         for (std::int64_t n = d.iniziali(t0); n > 0; --n)
             tempi.push_back(dt_ * static_cast<double>(tempi.size()));
@@ -127,7 +131,8 @@ bool CaricatoreCorvina::disponi(double t0, std::vector<double>& tempi)
             if (!converti(kColonne[0], cella, f_, t))
                 return false;
             const std::int64_t n = d.apre(t, [&](double passi) {
-                if (static_cast<double>(tempi.size()) + passi > kMaxIstanti)
+                if (static_cast<double>(tempi.size()) + passi > kMaxIstanti ||
+                    passi - 1.0 > kMassimoIstantiVuoti)
                     throw Fuori{};
             });
             for (std::int64_t i = 1; i < n; ++i)
@@ -174,6 +179,7 @@ bool CaricatoreCorvina::inizia(std::vector<double>* tempi)
         if (!r.prossima(riga))
             errore(3, 0, "the file ends before its first data line");
         inizioDati = r.consumati();
+        r.ignoraVuoteFinali();
         while (r.prossima(riga)) {
             CelleRiga celle(riga);
             std::string_view cella;
@@ -181,7 +187,7 @@ bool CaricatoreCorvina::inizia(std::vector<double>* tempi)
             if (!celle.prossima(cella))
                 errore(r.numero(), 1, "empty line");
             if (!leggiReale(cella, f_, v))
-                errore(r.numero(), 1, "'" + std::string(cella) + "' is not a valid floating point value");
+                errore(r.numero(), 1, quotedForMessage(cella) + " is not a valid floating point value");
             if (righeCamminate++ == 0)
                 t0 = v;
             if (dt < 0.0) {
@@ -217,6 +223,7 @@ bool CaricatoreCorvina::inizia(std::vector<double>* tempi)
     std::string_view riga;
     for (int k = 0; k < 3; ++k)
         lettore_->prossima(riga);
+    lettore_->ignoraVuoteFinali();
 
     for (Dettaglio d : h_.dettagliNumerici)
         tab.dichiaraDettaglio(d);

@@ -9,9 +9,11 @@
 
 namespace core {
 
-EsitoCaricamento caricaTraiettorie(Dataset& dataset, NumberFormat& formato, FormatoTraiettorie tipo,
-                                   const std::filesystem::path& percorso, const OpzioniCaricamento& opzioni,
-                                   Feedback& feedback)
+namespace {
+
+EsitoCaricamento caricaNelFormato(Dataset& dataset, NumberFormat& formato, FormatoTraiettorie tipo,
+                                  const std::filesystem::path& percorso, const OpzioniCaricamento& opzioni,
+                                  Feedback& feedback)
 {
     switch (tipo) {
     case FormatoTraiettorie::Corvina:
@@ -22,6 +24,24 @@ EsitoCaricamento caricaTraiettorie(Dataset& dataset, NumberFormat& formato, Form
         return CaricaTraiettorieSumo(dataset, formato, percorso, opzioni, feedback);
     }
     throw Error(percorso.string(), 0, 0, "unknown trajectory format");
+}
+
+} // namespace
+
+EsitoCaricamento caricaTraiettorie(Dataset& dataset, NumberFormat& formato, FormatoTraiettorie tipo,
+                                   const std::filesystem::path& percorso, const OpzioniCaricamento& opzioni,
+                                   Feedback& feedback)
+{
+    dataset.erroreCaricamento.clear();
+    try {
+        return caricaNelFormato(dataset, formato, tipo, percorso, opzioni, feedback);
+    } catch (const std::exception& e) {
+        // What the load built may be shown, but not analysed as if it were the whole file.
+        dataset.erroreCaricamento = e.what();
+        if (dataset.erroreCaricamento.empty())
+            dataset.erroreCaricamento = percorso.string();
+        throw;
+    }
 }
 
 std::optional<Cornice> corniceComune(FormatoTraiettorie tipo, const std::vector<std::filesystem::path>& files,

@@ -14,7 +14,8 @@
 namespace core {
 
 /// Loads the trajectory file `percorso` of format `formato` into `dataset` (see the loader of
-/// each format for what it sets and throws).
+/// each format for what it sets and throws). A load that throws leaves its error in
+/// `Dataset::erroreCaricamento`, so that what it built is not analysed.
 EsitoCaricamento caricaTraiettorie(Dataset& dataset, NumberFormat& formato, FormatoTraiettorie tipo,
                                    const std::filesystem::path& percorso, const OpzioniCaricamento& opzioni,
                                    Feedback& feedback = silentFeedback());

@@ -1,6 +1,7 @@
 #include "core/io/colonnecorvina.h"
 
 #include "core/io/lettorerighe.h"
+#include "core/text/quote.h"
 
 #include <algorithm>
 
@@ -43,8 +44,13 @@ std::string nonConverte(const Colonna& col, std::string_view cella)
     const char* tipo = col.conversione == Conversione::Intero     ? "integer"
                        : col.conversione == Conversione::Booleano ? "boolean"
                                                                   : "floating point";
-    return "'" + std::string(cella) + "' is not a valid " + tipo + " value (column " + virgolette(col.nome) +
+    return quotedForMessage(cella) + " is not a valid " + tipo + " value (column " + virgolette(col.nome) +
            ")";
+}
+
+std::string fuoriLimite(const Colonna& col, std::string_view cella, Grandezza g)
+{
+    return quotedForMessage(cella) + " is not " + limiteDi(g) + " (column " + virgolette(col.nome) + ")";
 }
 
 } // namespace core::detail

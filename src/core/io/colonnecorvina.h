@@ -5,6 +5,7 @@
 // re-reading of details.
 
 #include "core/io/lettorerighe.h"
+#include "core/io/limiti.h"
 #include "core/model/traiettorie.h"
 #include "core/text/numberformat.h"
 
@@ -156,5 +157,31 @@ inline bool converti(const Colonna& col, std::string_view cella, const NumberFor
 
 /// The message for a cell of column `col` that does not convert.
 std::string nonConverte(const Colonna& col, std::string_view cella);
+
+/// The range of the values of a field that the analysis reads (see `Grandezza`); none for the
+/// fields that need no bound.
+inline bool grandezzaDi(Campo campo, Grandezza& g)
+{
+    switch (campo) {
+    case Campo::Spigolo:
+        g = Grandezza::Posizione;
+        return true;
+    case Campo::Lunghezza:
+    case Campo::Larghezza:
+        g = Grandezza::Dimensione;
+        return true;
+    case Campo::Velocita:
+        g = Grandezza::Velocita;
+        return true;
+    case Campo::Peso:
+        g = Grandezza::Peso;
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// The message for a cell of column `col` whose value lies outside the range `g`.
+std::string fuoriLimite(const Colonna& col, std::string_view cella, Grandezza g);
 
 } // namespace core::detail

@@ -2,6 +2,8 @@
 
 #include "core/support/error.h"
 
+#include <cmath>
+
 namespace core {
 
 CostruttoreTraiettorie::CostruttoreTraiettorie(Dataset& dataset, const NumberFormat& formato,
@@ -22,19 +24,36 @@ void CostruttoreTraiettorie::controllaIstanti(double daAggiungere, long riga, lo
                         f_.general(dt_) + " s");
 }
 
+void CostruttoreTraiettorie::controllaVuoti(double vuoti, const double* da, double a, long riga,
+                                            long colonna) const
+{
+    if (!(vuoti > kMassimoIstantiVuoti))
+        return;
+    const std::string dove =
+        da ? "the jump of the times from " + f_.general(*da) + " to " + f_.general(a) + " s"
+           : "the first time, " + f_.general(a) + " s,";
+    throw Error(origine_, riga, colonna,
+                dove + " would leave about " + f_.general(std::floor(vuoti)) + " empty instants of " +
+                    f_.general(dt_) + " s in a row, more than " + f_.general(kMassimoIstantiVuoti));
+}
+
 void CostruttoreTraiettorie::iniziali(double t0, long riga, long colonna)
 {
     if (!(t0 > 0.0))
         return;
     controllaIstanti(t0 / dt_, riga, colonna);
+    controllaVuoti(t0 / dt_, nullptr, t0, riga, colonna);
     for (std::int64_t n = disposizione_.iniziali(t0); n > 0; --n)
         apriIstante();
 }
 
 void CostruttoreTraiettorie::tempo(double t, long riga, long colonna)
 {
-    const std::int64_t nuovi =
-        disposizione_.apre(t, [&](double passi) { controllaIstanti(passi, riga, colonna); });
+    const std::int64_t nuovi = disposizione_.apre(t, [&](double passi) {
+        controllaIstanti(passi, riga, colonna);
+        const double da = disposizione_.corrente();
+        controllaVuoti(passi - 1.0, &da, t, riga, colonna);
+    });
     for (std::int64_t i = 0; i < nuovi; ++i)
         apriIstante();
 }
@@ -114,8 +133,8 @@ EsitoCaricamento CostruttoreTraiettorie::completa()
         istanteCompleto(tab.size() - 1);
     if (tempiAttesi_ && tab.size() != tempiAttesi_->size())
         throw Error(origine_, 0, 0, "the file holds other instants than those laid out beforehand");
-    dataset_.AreaLavoroX += 10.0;
-    dataset_.AreaLavoroY += 20.0;
+    dataset_.AreaLavoroX += kMargineAreaX;
+    dataset_.AreaLavoroY += kMargineAreaY;
     return esito_;
 }
 

@@ -38,9 +38,16 @@ struct OpzioniCaricamento {
     std::optional<Cornice> cornice;
 };
 
+/// The margins added to the largest corner X and Y to make the working area, m.
+inline constexpr double kMargineAreaX = 10.0;
+inline constexpr double kMargineAreaY = 20.0;
+
 /// A layout that needs more instants than this comes from times that make no sense (a tiny
 /// step followed by a huge time); refusing it beats running out of memory.
 inline constexpr double kMaxIstanti = 20'000'000.0;
+/// Nor may the times leave more empty instants than this in a row (before the first time or in a
+/// gap): each holds a placeholder, so a short file could otherwise fill the memory.
+inline constexpr double kMassimoIstantiVuoti = 1'000'000.0;
 
 /// How the times of the data lines lay out in instants of `dt`. Times are compared with a
 /// tolerance: adding a step such as 0.1 again and again drifts (eight additions give
@@ -52,6 +59,8 @@ public:
     explicit Disposizione(double dt) : dt_(dt), eps_(dt * 1e-6) {}
 
     double eps() const { return eps_; }
+    /// Time of the last instant opened, s.
+    double corrente() const { return corrente_; }
 
     /// The empty instants before a first time t0 (one per step from 0 while below t0).
     std::int64_t iniziali(double t0) const
@@ -106,10 +115,12 @@ public:
     CostruttoreTraiettorie(Dataset& dataset, const NumberFormat& formato, std::string origine, double dt);
 
     /// The empty instants before a first time `t0` (s), for a file whose times start later than
-    /// 0. Throws core::Error at line `riga`, column `colonna` when they are too many.
+    /// 0. Throws core::Error at line `riga`, column `colonna` when they are too many (more than
+    /// `kMassimoIstantiVuoti`).
     void iniziali(double t0, long riga, long colonna);
     /// A data line of time `t` (s) comes next: opens the instants it needs. Throws core::Error
-    /// at line `riga`, column `colonna` when the layout would need too many instants.
+    /// at line `riga`, column `colonna` when the layout would need too many instants, or more
+    /// than `kMassimoIstantiVuoti` empty ones before it.
     void tempo(double t, long riga, long colonna);
     /// Adds the observation `v` with key `chiave` to the last instant: heading corrected, corner
     /// extremes computed, mass filled in from the footprint when 0, working area grown. Details
@@ -148,6 +159,9 @@ private:
     void estendiArea(Veicolo& v);
     void istanteCompleto(std::size_t k);
     void controllaIstanti(double daAggiungere, long riga, long colonna) const;
+    /// Refuses more than `kMassimoIstantiVuoti` empty instants before time `a`, after time `*da`
+    /// (null: before the first time).
+    void controllaVuoti(double vuoti, const double* da, double a, long riga, long colonna) const;
 
     Dataset& dataset_;
     const NumberFormat& f_;

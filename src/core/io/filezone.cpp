@@ -1,6 +1,7 @@
 #include "core/io/filezone.h"
 
 #include "core/support/error.h"
+#include "core/text/quote.h"
 #include "core/text/textfile.h"
 
 #include <cmath>
@@ -25,7 +26,8 @@ double scalaDelFile(const std::string& testo, const NumberFormat& formato, const
 {
     double s = 0.0;
     if (!formato.tryToDouble(testo, s) || !(s > 0.0))
-        throw Error(origine, 4, 0, "the drawing scale '" + testo + "' is not a number greater than 0");
+        throw Error(origine, 4, 0,
+                    "the drawing scale " + quotedForMessage(testo) + " is not a number greater than 0");
     return s;
 }
 
@@ -71,10 +73,12 @@ FileZone leggiFileZone(std::string_view testo, const NumberFormat& formato, cons
     double verifica = 0.0;
     if (!formato.tryToDouble(file.testi.LatoArea, verifica) || !(verifica > 0.0))
         throw Error(origine, 2, 0,
-                    "the grid size '" + file.testi.LatoArea + "' is not a number greater than 0");
+                    "the grid size " + quotedForMessage(file.testi.LatoArea) +
+                        " is not a number greater than 0");
     const double s = scalaDelFile(file.testi.scala, formato, origine);
     if (!formato.tryToDouble(file.testi.deltaTempo, verifica))
-        throw Error(origine, 6, 0, "the time step '" + file.testi.deltaTempo + "' is not a number");
+        throw Error(origine, 6, 0,
+                    "the time step " + quotedForMessage(file.testi.deltaTempo) + " is not a number");
 
     for (std::size_t k = kRigheIntestazione; k < righe.size(); ++k) {
         if (righe[k].empty())
@@ -93,7 +97,7 @@ FileZone leggiFileZone(std::string_view testo, const NumberFormat& formato, cons
             double& v = *valori[c - 1];
             const auto errore = [&](const char* difetto) {
                 return Error(origine, riga, 0,
-                             std::string("field ") + kCampi[c] + ": '" + std::string(campi[c]) + "' " +
+                             std::string("field ") + kCampi[c] + ": " + quotedForMessage(campi[c]) + " " +
                                  difetto);
             };
             if (!formato.tryToDouble(campi[c], v))

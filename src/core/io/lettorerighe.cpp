@@ -46,7 +46,49 @@ void LettoreRighe::riempi()
         feedback_->progress(letti_, totale_);
 }
 
+namespace {
+
+bool vuota(std::string_view riga)
+{
+    return riga.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+} // namespace
+
 bool LettoreRighe::prossima(std::string_view& riga)
+{
+    if (inAttesa_) {
+        inAttesa_ = false;
+        riga = attesa_;
+        numero_ = numeroAttesa_;
+        inizioRiga_ = inizioAttesa_;
+        return true;
+    }
+    if (!leggi(riga))
+        return false;
+    if (!ignoraVuote_ || !vuota(riga))
+        return true;
+    // A blank line: it ends the text when only blank lines follow it.
+    vuota_.assign(riga);
+    const long numero = numero_;
+    const std::int64_t inizio = inizioRiga_;
+    std::string_view dopo;
+    while (leggi(dopo)) {
+        if (!vuota(dopo)) {
+            inAttesa_ = true;
+            attesa_ = dopo;
+            numeroAttesa_ = numero_;
+            inizioAttesa_ = inizioRiga_;
+            riga = vuota_;
+            numero_ = numero;
+            inizioRiga_ = inizio;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LettoreRighe::leggi(std::string_view& riga)
 {
     for (;;) {
         if (!primo_ || finito_) {

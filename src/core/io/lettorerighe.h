@@ -24,14 +24,20 @@ public:
 
     /// The next line, without its line break; false at the end of the text.
     bool prossima(std::string_view& riga);
+    /// From now on, blank lines (empty, or spaces and tabs only) at the end of the text are not
+    /// returned: an editor easily leaves one after the last line. A blank line followed by
+    /// another line still is.
+    void ignoraVuoteFinali() { ignoraVuote_ = true; }
     /// 1-based number of the line last returned (0 before the first).
     long numero() const { return numero_; }
-    /// Bytes of the stream consumed up to the end of the line last returned.
+    /// Bytes of the stream consumed up to the end of the line last returned (past a blank line,
+    /// up to the end of the line after it).
     std::int64_t consumati() const { return letti_ - static_cast<std::int64_t>(fine_ - inizio_); }
     /// Bytes of the stream before the start of the line last returned.
     std::int64_t inizioRiga() const { return inizioRiga_; }
 
 private:
+    bool leggi(std::string_view& riga);
     void riempi();
     std::size_t cerca(char c) const;
 
@@ -53,6 +59,13 @@ private:
     long numero_ = 0;
     std::int64_t letti_ = 0;
     std::int64_t inizioRiga_ = 0;
+    // Past a blank line the reader looks ahead: the line found there waits for the next call.
+    bool ignoraVuote_ = false;
+    bool inAttesa_ = false;
+    std::string_view attesa_;
+    long numeroAttesa_ = 0;
+    std::int64_t inizioAttesa_ = 0;
+    std::string vuota_; // the blank line returned, which the look-ahead may have moved
 };
 
 /// Walks the cells of one line. Cells are separated by one separator each, a tab unless told

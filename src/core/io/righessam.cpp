@@ -1,16 +1,15 @@
 #include "core/io/righessam.h"
 
 #include "core/io/lettorerighe.h"
+#include "core/io/limiti.h"
 #include "core/support/error.h"
+#include "core/text/quote.h"
 
 #include <cmath>
 
 namespace core::detail {
 
 namespace {
-
-/// Positions and sizes beyond this (m) cannot be laid out in single precision.
-constexpr double kFuoriScala = 1e37;
 
 constexpr std::array<const char*, kCelleVeicolo> kNomiCelle = {"time",    "vehicle identifier",
                                                                "link",    "lane",
@@ -22,6 +21,28 @@ constexpr std::array<const char*, kCelleVeicolo> kNomiCelle = {"time",    "vehic
 bool reale(std::string_view testo, const NumberFormat& f, double& out)
 {
     return leggiReale(testo, f, out) && std::isfinite(out);
+}
+
+/// The range of the cells that the analysis reads (see `Grandezza`).
+bool grandezzaDi(CellaSsam c, Grandezza& g)
+{
+    switch (c) {
+    case FronteX:
+    case FronteY:
+    case RetroX:
+    case RetroY:
+        g = Grandezza::Posizione;
+        return true;
+    case Lunghezza:
+    case Larghezza:
+        g = Grandezza::Dimensione;
+        return true;
+    case Velocita:
+        g = Grandezza::Velocita;
+        return true;
+    default:
+        return false;
+    }
 }
 
 /// Reads the lane, acceleration, length and width of an observation again from its line.
@@ -87,7 +108,8 @@ const char* CelleSsam::nome(CellaSsam c)
 void CelleSsam::errore(long numero, unsigned c, std::string_view testo, const char* atteso) const
 {
     throw Error(origine_, numero, static_cast<long>(c) + 1,
-                std::string("the ") + kNomiCelle[c] + " cell '" + std::string(testo) + "' is not " + atteso);
+                std::string("the ") + kNomiCelle[c] + " cell " + quotedForMessage(testo) + " is not " +
+                    atteso);
 }
 
 void CelleSsam::leggi(std::string_view testo, long numero, unsigned maschera, RigaSsam& out) const
@@ -106,7 +128,7 @@ void CelleSsam::leggi(std::string_view testo, long numero, unsigned maschera, Ri
     if (out.tempo) {
         if (!reale(primo, punto_, out.reali[Tempo]))
             throw Error(origine_, numero, 1,
-                        "the time line's cell '" + std::string(primo) + "' is not a number");
+                        "the time line's cell " + quotedForMessage(primo) + " is not a number");
         return;
     }
     if ((maschera & detail::cella(Tempo)) && !reale(primo, punto_, out.reali[Tempo]))
@@ -123,8 +145,9 @@ void CelleSsam::leggi(std::string_view testo, long numero, unsigned maschera, Ri
                     errore(numero, i, cella, "an integer");
             } else if (!reale(cella, punto_, out.reali[i])) {
                 errore(numero, i, cella, "a number");
-            } else if (i >= FronteX && i <= Larghezza && std::fabs(out.reali[i]) > kFuoriScala) {
-                errore(numero, i, cella, "a position or size of at most 1E37 m");
+            } else if (Grandezza g;
+                       grandezzaDi(static_cast<CellaSsam>(i), g) && !entroLimiti(g, out.reali[i])) {
+                errore(numero, i, cella, limiteDi(g));
             }
         }
         ++i;

@@ -31,6 +31,9 @@ struct Dataset {
     double AreaLavoroX = 0.0, AreaLavoroY = 0.0; ///< working area, m
     FormatoTraiettorie TipoFileinput = FormatoTraiettorie::Corvina;
     ScenarioSumo sumo; ///< vehicle types and network frame for the simulator's trajectory files
+    /// The error that ended the last load, empty when it completed: what such a load leaves in
+    /// the table may be shown but is not analysed.
+    std::string erroreCaricamento;
 };
 
 } // namespace core

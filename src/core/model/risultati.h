@@ -15,6 +15,9 @@ struct Accumulatori {
     std::int64_t CollFr = 0, CollSX = 0, CollDX = 0;
     std::int64_t Coppie = 0;
     std::int64_t CollElastici = 0, CollRigidi = 0;
+    /// Instants the scans of the run had to examine and instants they examined (fewer when the
+    /// run was stopped).
+    std::int64_t IstantiDaEsaminare = 0, IstantiEsaminati = 0;
     std::vector<float> EnergFR, EnergSX, EnergDX;
     std::vector<float> DistrFR, DistrSX, DistrDX;
     std::vector<float> GravFR, GravSX, GravDX;

@@ -48,20 +48,24 @@ Veicolo segnaposto(double istante)
 // clang-format off
 void assegnaDettaglio(VeicoloDettagli& out, Dettaglio d, double valore)
 {
-    const auto intero = static_cast<std::int32_t>(valore);
+    // Only an integer field takes the value as an integer: a real one may lie far beyond 32 bits.
+    const auto intero = [valore] {
+        const bool entra = valore >= -2147483648.0 && valore <= 2147483647.0;
+        return entra ? static_cast<std::int32_t>(valore) : 0;
+    };
     const bool vero = valore != 0.0;
     using D = Dettaglio;
     switch (d) {
-    case D::NumeroPercorso: out.NumeroPercorso = intero; break;
-    case D::NumeroVeicolo: out.NumeroVeicolo = intero; break;
-    case D::TipoDiFlotta: out.TipoDiFlotta = intero; break;
-    case D::Arco_NodoIniziale: out.Arco_NodoIniziale = intero; break;
-    case D::Arco_NodoFinale: out.Arco_NodoFinale = intero; break;
-    case D::Corsia: out.Corsia = intero; break;
-    case D::Percorso_NodoIniziale: out.Percorso_NodoIniziale = intero; break;
-    case D::Percorso_NodoFinale: out.Percorso_NodoFinale = intero; break;
-    case D::Percorso_NodoAttuale: out.Percorso_NodoAttuale = intero; break;
-    case D::NumeroDiSorpassi: out.NumeroDiSorpassi = intero; break;
+    case D::NumeroPercorso: out.NumeroPercorso = intero(); break;
+    case D::NumeroVeicolo: out.NumeroVeicolo = intero(); break;
+    case D::TipoDiFlotta: out.TipoDiFlotta = intero(); break;
+    case D::Arco_NodoIniziale: out.Arco_NodoIniziale = intero(); break;
+    case D::Arco_NodoFinale: out.Arco_NodoFinale = intero(); break;
+    case D::Corsia: out.Corsia = intero(); break;
+    case D::Percorso_NodoIniziale: out.Percorso_NodoIniziale = intero(); break;
+    case D::Percorso_NodoFinale: out.Percorso_NodoFinale = intero(); break;
+    case D::Percorso_NodoAttuale: out.Percorso_NodoAttuale = intero(); break;
+    case D::NumeroDiSorpassi: out.NumeroDiSorpassi = intero(); break;
     case D::Accelerazione: out.Accelerazione = valore; break;
     case D::SpazioPercorso: out.SpazioPercorso = valore; break;
     case D::SpazioPrecedente: out.SpazioPrecedente = valore; break;

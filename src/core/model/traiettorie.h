@@ -81,8 +81,8 @@ enum class Dettaglio : std::uint8_t {
 constexpr std::size_t kNumDettagliNumerici = static_cast<std::size_t>(Dettaglio::NumericiFine);
 constexpr std::size_t kNumDettagliTesto = static_cast<std::size_t>(Dettaglio::Fine) - kNumDettagliNumerici;
 
-/// Sets numeric detail d of `out` (integer details take the value truncated, flags true when
-/// non-zero). d must be numeric.
+/// Sets numeric detail d of `out` (integer details take the value truncated, 0 when it lies
+/// beyond 32 bits; flags true when non-zero). d must be numeric.
 void assegnaDettaglio(VeicoloDettagli& out, Dettaglio d, double valore);
 /// Sets text detail d of `out`. d must be a text.
 void assegnaDettaglio(VeicoloDettagli& out, Dettaglio d, std::string testo);

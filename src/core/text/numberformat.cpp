@@ -1,6 +1,7 @@
 #include "core/text/numberformat.h"
 
 #include "core/support/error.h"
+#include "core/text/quote.h"
 
 #include <algorithm>
 #include <charconv>
@@ -182,9 +183,15 @@ bool NumberFormat::tryToDouble(std::string_view text, double& out) const
     std::string_view s = trimBlanks(text);
     if (s.empty())
         return false;
-    char buf[128];
-    if (s.size() >= sizeof buf)
-        return false;
+    // The digits are copied with a '.' for the separator; a text of any length converts (a
+    // long one, such as a value written with all its decimals, through a buffer of its own).
+    char shortBuf[128];
+    std::string longBuf;
+    char* buf = shortBuf;
+    if (s.size() >= sizeof shortBuf) {
+        longBuf.resize(s.size());
+        buf = longBuf.data();
+    }
     std::size_t n = 0;
     std::size_t i = 0;
     if (s[i] == '+' || s[i] == '-') {
@@ -228,7 +235,7 @@ double NumberFormat::toDouble(std::string_view text) const
 {
     double v = 0.0;
     if (!tryToDouble(text, v))
-        throw Error("'" + std::string(text) + "' is not a valid floating point value");
+        throw Error(quotedForMessage(text) + " is not a valid floating point value");
     return v;
 }
 
@@ -251,7 +258,7 @@ std::int32_t NumberFormat::toInt(std::string_view text) const
 {
     std::int32_t v = 0;
     if (!tryToInt(text, v))
-        throw Error("'" + std::string(text) + "' is not a valid integer value");
+        throw Error(quotedForMessage(text) + " is not a valid integer value");
     return v;
 }
 
@@ -270,7 +277,7 @@ bool NumberFormat::toBool(std::string_view text) const
     double v = 0.0;
     if (tryToDouble(s, v))
         return v != 0.0;
-    throw Error("'" + std::string(text) + "' is not a valid boolean value");
+    throw Error(quotedForMessage(text) + " is not a valid boolean value");
 }
 
 double roundHalfEven(double value)

@@ -61,6 +61,11 @@ void writeBytes(const fs::path& path, const std::string& data)
 
 void openForReading(std::ifstream& in, const fs::path& path)
 {
+    // A folder opens as a stream on some systems and fails only when read, with an error that
+    // names no file.
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        throw Error(path.string(), 0, 0, std::string("cannot read the file (") + std::strerror(EISDIR) + ")");
     in.open(path, std::ios::binary);
     if (!in)
         throw Error(path.string(), 0, 0, std::string("cannot open the file (") + std::strerror(errno) + ")");
@@ -179,12 +184,20 @@ void AtomicFileWriter::write(std::string_view bytes)
     out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void AtomicFileWriter::commit()
+void AtomicFileWriter::finish()
 {
+    if (finished_)
+        return;
     out_.flush();
     if (!out_)
         throw Error(path_.string(), 0, 0, "cannot write the file");
     out_.close();
+    finished_ = true;
+}
+
+void AtomicFileWriter::commit()
+{
+    finish();
     std::error_code ec;
     fs::rename(tmp_, path_, ec);
     if (ec)
@@ -206,10 +219,16 @@ void Latin1LineWriter::line(std::string_view utf8)
     }
 }
 
-void Latin1LineWriter::commit()
+void Latin1LineWriter::finish()
 {
     file_.write(block_);
     block_.clear();
+    file_.finish();
+}
+
+void Latin1LineWriter::commit()
+{
+    finish();
     file_.commit();
 }
 

@@ -13,7 +13,8 @@ namespace core {
 /// Splits text into lines at CR LF, LF or CR. A final line break does not add an empty line.
 std::vector<std::string> splitLines(std::string_view text);
 
-/// Opens `path` for reading in binary mode. Throws core::Error naming the file and the reason.
+/// Opens `path` for reading in binary mode. Throws core::Error naming the file and the reason
+/// (a folder: "cannot read the file (Is a directory)").
 void openForReading(std::ifstream& in, const std::filesystem::path& path);
 
 /// Reads a whole file as UTF-8 (a byte-order mark is skipped). Throws core::Error.
@@ -45,6 +46,9 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     void write(std::string_view bytes);
+    /// Ends the writing: flushes and closes the temporary file, which waits for `commit` (or for
+    /// the writer's end, which removes it). Throws core::Error.
+    void finish();
     /// Flushes and renames the file into place. Throws core::Error.
     void commit();
 
@@ -53,6 +57,7 @@ private:
     std::filesystem::path tmp_;
     std::ofstream out_;
     bool open_ = true;
+    bool finished_ = false;
 };
 
 /// Writes ISO-8859-1 lines (given in UTF-8), each ended by CR LF, one at a time (see
@@ -61,6 +66,8 @@ class Latin1LineWriter {
 public:
     explicit Latin1LineWriter(const std::filesystem::path& path) : file_(path) {}
     void line(std::string_view utf8);
+    /// See `AtomicFileWriter::finish`: no line may follow.
+    void finish();
     void commit();
 
 private:
