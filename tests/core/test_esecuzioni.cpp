@@ -127,12 +127,13 @@ TEST_P(Esecuzioni, MapsThatNoPictureCanHoldStopTheRunBeforeAnyFile)
 {
     const fs::path g = copia("difetti/georeferenziato.txt", "g.txt");
     const std::string errore = esegui({buono("a.txt"), g});
-    EXPECT_EQ(errore.rfind(g.string() +
-                               ": The maps of the working area of 500020,5 x 4500025 m at the graphic "
-                               "drawing scale 2 would be 1000041 x 9000050 pixels",
-                           0),
-              0u)
-        << errore;
+    // Loaded whole, the message gives the file's working area; read while analysed, the area read
+    // when the check stopped the run.
+    const std::string attesa = GetParam() == 0 ? ": The maps of the working area of 500020,5 x 4500025 m at the "
+                                                 "graphic drawing scale 2 would be 1000041 x 9000050 pixels"
+                                               : ": The maps of the working area of ";
+    EXPECT_EQ(errore.rfind(g.string() + attesa, 0), 0u) << errore;
+    EXPECT_NE(errore.find("more than a picture can hold"), std::string::npos) << errore;
     EXPECT_TRUE(uscite().empty());
     // A scale that makes them small enough.
     m_.impostazioni.scala = "0,001";

@@ -179,8 +179,9 @@ TEST(Frequenze, ChartPointsKeepFirstLastAndEveryRowOfEachColumnRun)
     for (std::size_t i = 0; i < x.size(); ++i) {
         const bool inizio = i == 0 || pixel(i).first != pixel(i - 1).first;
         const bool fine = i + 1 == x.size() || pixel(i).first != pixel(i + 1).first;
-        if (inizio || fine)
+        if (inizio || fine) {
             ASSERT_TRUE(insieme.count(i)) << i;
+        }
     }
 }
 
