@@ -129,9 +129,10 @@ TEST_P(Esecuzioni, MapsThatNoPictureCanHoldStopTheRunBeforeAnyFile)
     const std::string errore = esegui({buono("a.txt"), g});
     // Loaded whole, the message gives the file's working area; read while analysed, the area read
     // when the check stopped the run.
-    const std::string attesa = GetParam() == 0 ? ": The maps of the working area of 500020,5 x 4500025 m at the "
-                                                 "graphic drawing scale 2 would be 1000041 x 9000050 pixels"
-                                               : ": The maps of the working area of ";
+    const std::string attesa = GetParam() == 0
+                                   ? ": The maps of the working area of 500020,5 x 4500025 m at the "
+                                     "graphic drawing scale 2 would be 1000041 x 9000050 pixels"
+                                   : ": The maps of the working area of ";
     EXPECT_EQ(errore.rfind(g.string() + attesa, 0), 0u) << errore;
     EXPECT_NE(errore.find("more than a picture can hold"), std::string::npos) << errore;
     EXPECT_TRUE(uscite().empty());
