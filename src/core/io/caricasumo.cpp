@@ -1,5 +1,6 @@
 #include "core/io/caricasumo.h"
 
+#include "core/io/esportassam.h"
 #include "core/io/lettorefcd.h"
 #include "core/io/listafile.h"
 #include "core/support/error.h"
@@ -121,18 +122,6 @@ Cornice corniceSumo(const Dataset& dataset, const std::vector<fs::path>& files, 
     return comeCornice(detail::corniceDaEstensione(minX, maxY));
 }
 
-namespace {
-
-constexpr std::string_view kIntestazione =
-    "istante\tidentificativo\tVelocit\xC3\xA0\tVehicle_Corner_TopLeft_X\tVehicle_Corner_TopLeft_Y\t"
-    "Vehicle_Width\tVehicle_Height\tVehicle_RotationAngle\tVehicle_Corner_TopRight_X\t"
-    "Vehicle_Corner_TopRight_Y\tVehicle_Corner_BottomRight_X\tVehicle_Corner_BottomRight_Y\t"
-    "Vehicle_Corner_BottomLeft_X\tVehicle_Corner_BottomLeft_Y\tPeso";
-constexpr std::string_view kUnita =
-    "[s]\t[]\t[km/h]\t[m]\t[m]\t[m]\t[m]\t[\xC2\xB0]\t[m]\t[m]\t[m]\t[m]\t[m]\t[m]\t[kg]";
-
-} // namespace
-
 void EsportaTabellaSumo(const Traiettorie& tab, const fs::path& percorso)
 {
     // Instants from here on hold no vehicle: their placeholders are written, so that the table
@@ -141,53 +130,9 @@ void EsportaTabellaSumo(const Traiettorie& tab, const fs::path& percorso)
     while (coda > 0 && tab[coda - 1].size() == 1 && tab[coda - 1][0].identificativo == -1 &&
            tab.chiave(coda - 1, 0) == "-1")
         --coda;
-    NumberFormat f;
-    f.setDecimalSeparator(',');
     AtomicFileWriter file(percorso);
-    std::string b;
-    b += "\xEF\xBB\xBF";
-    b += kTitoloTabellaSumo;
-    b += "\r\n";
-    b += kIntestazione;
-    b += "\r\n";
-    b += kUnita;
-    b += "\r\n";
-    auto reale = [&](double x) {
-        f.appendGeneral(b, x);
-        b += '\t';
-    };
-    auto punto = [&](TPointF p) {
-        reale(p.X);
-        reale(p.Y);
-    };
-    for (std::size_t k = 0; k < tab.size(); ++k) {
-        for (std::size_t j = 0; j < tab.conta(k); ++j) {
-            const Veicolo& v = tab[k][j];
-            if (k < coda && v.identificativo == -1 && tab.chiave(k, j) == "-1")
-                continue;
-            const auto& c = v.VeicoloDisegno_Vettore_Spigoli;
-            reale(v.istante);
-            char id[16];
-            b.append(id, std::to_chars(id, id + sizeof id, v.identificativo).ptr);
-            b += '\t';
-            reale(v.Velocita);
-            punto(c[0]);
-            reale(v.VeicoloDisegno_Lunghezza);
-            reale(v.VeicoloDisegno_Larghezza);
-            reale(v.VeicoloDisegno_Angolo);
-            punto(c[1]);
-            punto(c[2]);
-            punto(c[3]);
-            reale(v.Peso);
-            b.back() = '\r';
-            b += '\n';
-            if (b.size() >= (std::size_t{1} << 20)) {
-                file.write(b);
-                b.clear();
-            }
-        }
-    }
-    file.write(b);
+    scriviTabellaTesto(tab, {kTitoloTabellaSumo, true, coda},
+                       [&file](std::string_view byte) { file.write(byte); });
     file.commit();
 }
 

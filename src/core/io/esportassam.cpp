@@ -23,18 +23,25 @@ constexpr std::string_view kUnita =
 /// Bytes handed on once a block has gathered.
 constexpr std::size_t kBlocco = std::size_t{1} << 20;
 
-void scrivi(const Traiettorie& tab, const std::function<void(std::string_view)>& versa)
+} // namespace
+
+void scriviTabellaTesto(const Traiettorie& tab, const FormaTabellaTesto& forma,
+                        const std::function<void(std::string_view)>& versa)
 {
     NumberFormat f;
     f.setDecimalSeparator(',');
     std::string b;
     b.reserve(kBlocco + 1024);
     b += "\xEF\xBB\xBF";
-    b += kTitoloTabellaSsam;
+    b += forma.titolo;
     b += "\r\n";
     b += kIntestazione;
+    if (forma.conPeso)
+        b += "\tPeso";
     b += "\r\n";
     b += kUnita;
+    if (forma.conPeso)
+        b += "\t[kg]";
     b += "\r\n";
     auto reale = [&](double x) {
         f.appendGeneral(b, x);
@@ -45,7 +52,10 @@ void scrivi(const Traiettorie& tab, const std::function<void(std::string_view)>&
         reale(p.Y);
     };
     for (std::size_t k = 0; k < tab.size(); ++k) {
-        for (const Veicolo& v : tab[k]) {
+        for (std::size_t j = 0; j < tab.conta(k); ++j) {
+            const Veicolo& v = tab[k][j];
+            if (k < forma.senzaSegnapostoFino && v.identificativo == -1 && tab.chiave(k, j) == "-1")
+                continue;
             const auto& c = v.VeicoloDisegno_Vettore_Spigoli;
             reale(v.istante);
             char id[16];
@@ -59,6 +69,8 @@ void scrivi(const Traiettorie& tab, const std::function<void(std::string_view)>&
             punto(c[1]);
             punto(c[2]);
             punto(c[3]);
+            if (forma.conPeso)
+                reale(v.Peso);
             b.back() = '\r';
             b += '\n';
             if (b.size() >= kBlocco) {
@@ -70,18 +82,17 @@ void scrivi(const Traiettorie& tab, const std::function<void(std::string_view)>&
     versa(b);
 }
 
-} // namespace
-
 void EsportaTabellaSsam(const Traiettorie& traiettorie, const std::filesystem::path& percorso)
 {
     AtomicFileWriter file(percorso);
-    scrivi(traiettorie, [&file](std::string_view byte) { file.write(byte); });
+    scriviTabellaTesto(traiettorie, {kTitoloTabellaSsam},
+                       [&file](std::string_view byte) { file.write(byte); });
     file.commit();
 }
 
 void EsportaTabellaSsam(const Traiettorie& traiettorie, std::ostream& out)
 {
-    scrivi(traiettorie, [&out](std::string_view byte) {
+    scriviTabellaTesto(traiettorie, {kTitoloTabellaSsam}, [&out](std::string_view byte) {
         out.write(byte.data(), static_cast<std::streamsize>(byte.size()));
     });
     if (!out)
