@@ -29,54 +29,19 @@
 #include "core/analysis/scalalegenda.h"
 #include "core/analysis/tabella.h"
 
+#include "supporto/banco.h"
+#include "supporto/traiettorie.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kAttesaMs = 60000;
-
-/// The application with dialogs, message boxes and tones replaced: `scelte` answers the file
-/// dialogs in turn (empty = cancel), messages land in `messaggi`, tones are counted.
-struct Banco {
-    Application app{false};
-    TMenuGEN& w = app.menu();
-    core::Modello& m = app.modello();
-    QStringList scelte;
-    QStringList messaggi;
-    QList<DialogoFile> dialoghi;
-    int segnali = 0;
-
-    Banco()
-    {
-        w.sceltaFile = [this](DialogoFile& d) {
-            dialoghi << d;
-            return scelte.isEmpty() ? QString() : scelte.takeFirst();
-        };
-        w.messaggio = [this](const QString& testo, QMessageBox::Icon) { messaggi << testo; };
-        w.apriIndirizzo = [](const QUrl&) { return true; };
-        w.segnaleCompletamento = [this] { ++segnali; };
-        w.impostaCaricamentoAsincrono(false);
-    }
-
-    template <typename T> T* trova(const char* nome) { return w.findChild<T*>(QString::fromUtf8(nome)); }
-    QAction* azione(const char* nome) { return trova<QAction>(nome); }
-
+/// The application as every test here drives it, with the results' console and table.
+struct Banco : BancoApplicazione {
     void apri(const QString& file)
     {
         scelte << file;
         w.CaricaTraiettorie_CORVINA_MENClick();
-    }
-
-    /// Triggers an analysis command and waits for its end; false when it did not end.
-    bool esegui(const char* comando, bool* riuscita = nullptr)
-    {
-        QSignalSpy fine(&w, &TMenuGEN::analisiConclusa);
-        azione(comando)->trigger();
-        if (!fine.wait(kAttesaMs))
-            return false;
-        if (riuscita)
-            *riuscita = fine.at(0).at(0).toBool();
-        return true;
     }
 
     QStringList console() { return trova<ConsoleEdit>("Console_TXT")->toPlainText().split(u'\n'); }
@@ -93,13 +58,7 @@ QByteArray numero(double valore)
 /// of the window, (ultimo 4, xFermo 30) gives three straight-on collisions of 25000 J.
 void scriviAccodamento(const QString& percorso, int ultimo = 4, double xFermo = 30, double y = 10)
 {
-    QByteArray testo =
-        "TABELLA RISULTATI TEMPORALI\r\n"
-        "istante\tidentificativo\tVelocit\xC3\xA0\tVehicle_Corner_TopLeft_X\tVehicle_Corner_TopLeft_Y\t"
-        "Vehicle_Width\tVehicle_Height\tVehicle_RotationAngle\tVehicle_Corner_TopRight_X\t"
-        "Vehicle_Corner_TopRight_Y\tVehicle_Corner_BottomRight_X\tVehicle_Corner_BottomRight_Y\t"
-        "Vehicle_Corner_BottomLeft_X\tVehicle_Corner_BottomLeft_Y\tPeso\r\n"
-        "[s]\t[]\t[km/h]\t[m]\t[m]\t[m]\t[m]\t[\xC2\xB0]\t[m]\t[m]\t[m]\t[m]\t[m]\t[m]\t[kg]\r\n";
+    QByteArray testo = kIntestazioneTraiettorie;
     const auto riga = [&](int k, int id, double x, double v) {
         testo += numero(k * 0.5) + '\t' + QByteArray::number(id) + '\t' + numero(v) + '\t' + numero(x) +
                  '\t' + numero(y) + "\t4\t2\t0\t" + numero(x + 4) + '\t' + numero(y) + '\t' + numero(x + 4) +
@@ -113,19 +72,6 @@ void scriviAccodamento(const QString& percorso, int ultimo = 4, double xFermo = 
     QFile f(percorso);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(testo);
-}
-
-void scriviFile(const QString& percorso, const QByteArray& contenuto)
-{
-    QFile f(percorso);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(contenuto);
-}
-
-QByteArray leggi(const QString& percorso)
-{
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 /// The fixture folder of the multiple runs: two datasets of different working areas.

@@ -14,34 +14,15 @@
 
 #include "core/analysis/animazione.h"
 
+#include "supporto/banco.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kAttesaMs = 60000;
-
-/// The application with its dialogs and message boxes replaced: `scelte` answers the file dialogs in
-/// turn (empty = cancel), messages land in `messaggi`.
-struct Banco {
-    Application app{false};
-    TMenuGEN& w = app.menu();
-    core::Modello& m = app.modello();
+/// The application with the animation window.
+struct Banco : BancoApplicazione {
     TAnimazione* a = qobject_cast<TAnimazione*>(app.finestre().Animazione);
-    QStringList scelte;
-    QStringList messaggi;
-    QList<DialogoFile> dialoghi;
-
-    Banco()
-    {
-        w.sceltaFile = [this](DialogoFile& d) {
-            dialoghi << d;
-            return scelte.isEmpty() ? QString() : scelte.takeFirst();
-        };
-        w.messaggio = [this](const QString& testo, QMessageBox::Icon) { messaggi << testo; };
-        w.apriIndirizzo = [](const QUrl&) { return true; };
-        w.segnaleCompletamento = [] {};
-        w.impostaCaricamentoAsincrono(false);
-    }
 
     void apriIncrocio()
     {

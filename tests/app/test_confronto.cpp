@@ -18,6 +18,9 @@
 #include "core/analysis/rapportoconfronto.h"
 #include "core/text/numberformat.h"
 
+#include "supporto/banco.h"
+#include "supporto/traiettorie.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -33,13 +36,7 @@ void scriviAccodamento(const QString& file, int ultimo, double distanza)
 {
     QFile out(file);
     QVERIFY(out.open(QIODevice::WriteOnly));
-    QByteArray testo =
-        "TABELLA RISULTATI TEMPORALI\r\n"
-        "istante\tidentificativo\tVelocit\xC3\xA0\tVehicle_Corner_TopLeft_X\tVehicle_Corner_TopLeft_Y\t"
-        "Vehicle_Width\tVehicle_Height\tVehicle_RotationAngle\tVehicle_Corner_TopRight_X\t"
-        "Vehicle_Corner_TopRight_Y\tVehicle_Corner_BottomRight_X\tVehicle_Corner_BottomRight_Y\t"
-        "Vehicle_Corner_BottomLeft_X\tVehicle_Corner_BottomLeft_Y\tPeso\r\n"
-        "[s]\t[]\t[km/h]\t[m]\t[m]\t[m]\t[m]\t[\xC2\xB0]\t[m]\t[m]\t[m]\t[m]\t[m]\t[m]\t[kg]\r\n";
+    QByteArray testo = kIntestazioneTraiettorie;
     const auto riga = [&](int k, int id, double x, double v) {
         testo += (numero(k * 0.5) + u'\t' + QString::number(id) + u'\t' + numero(v) + u'\t' + numero(x) +
                   u"\t10\t4\t2\t0\t"_s + numero(x + 4) + u"\t10\t"_s + numero(x + 4) + u"\t8\t"_s +
@@ -92,12 +89,6 @@ struct Banco {
         return fine.wait(60000);
     }
 };
-
-QByteArray leggi(const QString& percorso)
-{
-    QFile in(percorso);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
 
 } // namespace
 

@@ -27,31 +27,18 @@
 #include "core/analysis/analisizone.h"
 #include "core/model/modello.h"
 
+#include "supporto/banco.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kAttesaMs = 60000;
-
-/// The application with its dialogs answered from `scelte` (empty = cancel) and its messages kept.
-struct Banco {
-    Application app{false};
-    TMenuGEN& w = app.menu();
+/// The application with the zones window.
+struct Banco : BancoApplicazione {
     TDettaglioAree& zone = *app.finestre().DettaglioAree;
-    QStringList scelte;
-    QStringList messaggi;
-    QList<DialogoFile> dialoghi;
 
     Banco()
     {
-        w.sceltaFile = [this](DialogoFile& d) {
-            dialoghi << d;
-            return scelte.isEmpty() ? QString() : scelte.takeFirst();
-        };
-        w.messaggio = [this](const QString& testo, QMessageBox::Icon) { messaggi << testo; };
-        w.apriIndirizzo = [](const QUrl&) { return true; };
-        w.segnaleCompletamento = [] {};
-        w.impostaCaricamentoAsincrono(false);
         // The decimal comma of a session that has loaded trajectories, in which the tables were saved.
         app.modello().formato.setDecimalSeparator(',');
     }
@@ -113,12 +100,6 @@ QString cella(const TDettaglioAree& z, int riga, int colonna)
 {
     const QTableWidgetItem* c = z.Tabella_Zone_TXT->item(riga, colonna);
     return c ? c->text() : QString();
-}
-
-QByteArray leggi(const QString& percorso)
-{
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

@@ -43,33 +43,13 @@
 #include "core/model/modello.h"
 #include "render/mappecollisioni.h"
 
+#include "supporto/banco.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Banco {
-    Application app{false};
-    TMenuGEN& w = app.menu();
-    QStringList scelte;
-    QStringList messaggi;
-
-    Banco()
-    {
-        w.sceltaFile = [this](DialogoFile&) { return scelte.isEmpty() ? QString() : scelte.takeFirst(); };
-        w.messaggio = [this](const QString& testo, QMessageBox::Icon) { messaggi << testo; };
-        w.apriIndirizzo = [](const QUrl&) { return true; };
-        w.impostaCaricamentoAsincrono(false);
-    }
-
-    template <typename T> T* trova(const char* nome) { return w.findChild<T*>(QString::fromUtf8(nome)); }
-};
-
-void scriviFile(const QString& percorso, const QByteArray& contenuto)
-{
-    QFile f(percorso);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(contenuto);
-}
+using Banco = BancoApplicazione;
 
 /// A trajectory file without vehicle corners: its working area is the 10 m × 20 m margin.
 const QByteArray kTraiettoriaMinima = "TABELLA\r\nistante\tidentificativo\r\n[s]\t[]\r\n0\t1\r\n0,5\t1\r\n";

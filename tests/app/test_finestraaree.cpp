@@ -15,27 +15,14 @@
 #include "app/mapview.h"
 #include "app/menuge.h"
 
+#include "supporto/banco.h"
+#include "supporto/traiettorie.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kAttesaMs = 60000;
-
-struct Banco {
-    Application app{false};
-    TMenuGEN& w = app.menu();
-    QStringList scelte;
-    QStringList messaggi;
-
-    Banco()
-    {
-        w.sceltaFile = [this](DialogoFile&) { return scelte.isEmpty() ? QString() : scelte.takeFirst(); };
-        w.messaggio = [this](const QString& testo, QMessageBox::Icon) { messaggi << testo; };
-        w.apriIndirizzo = [](const QUrl&) { return true; };
-        w.segnaleCompletamento = [] {};
-        w.impostaCaricamentoAsincrono(false);
-    }
-    QAction* azione(const char* nome) { return w.findChild<QAction*>(QString::fromUtf8(nome)); }
+struct Banco : BancoApplicazione {
     FinestraAree* finestra(const char* classe)
     {
         return w.findChild<FinestraAree*>(QString::fromUtf8(classe));
@@ -46,13 +33,7 @@ struct Banco {
 /// at x = 30 m, y = 30 m.
 void scriviAccodamento(const QString& percorso)
 {
-    QByteArray testo =
-        "TABELLA RISULTATI TEMPORALI\r\n"
-        "istante\tidentificativo\tVelocit\xC3\xA0\tVehicle_Corner_TopLeft_X\tVehicle_Corner_TopLeft_Y\t"
-        "Vehicle_Width\tVehicle_Height\tVehicle_RotationAngle\tVehicle_Corner_TopRight_X\t"
-        "Vehicle_Corner_TopRight_Y\tVehicle_Corner_BottomRight_X\tVehicle_Corner_BottomRight_Y\t"
-        "Vehicle_Corner_BottomLeft_X\tVehicle_Corner_BottomLeft_Y\tPeso\r\n"
-        "[s]\t[]\t[km/h]\t[m]\t[m]\t[m]\t[m]\t[\xC2\xB0]\t[m]\t[m]\t[m]\t[m]\t[m]\t[m]\t[kg]\r\n";
+    QByteArray testo = kIntestazioneTraiettorie;
     const auto n = [](double v) { return QByteArray::number(v, 'g', 15).replace('.', ','); };
     const auto riga = [&](int k, int id, double x, double v) {
         testo += n(k * 0.5) + '\t' + QByteArray::number(id) + '\t' + n(v) + '\t' + n(x) + "\t30\t4\t2\t0\t" +

@@ -17,28 +17,19 @@
 #include "app/frequency/finestrafrequenze.h"
 #include "app/menuge.h"
 
+#include "supporto/banco.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-/// The application with the file dialogs answered from `scelte` (empty = cancel) and the
-/// messages collected; the frequency viewer shown.
-struct Banco {
-    Application app{false};
-    TMenuGEN& w = app.menu();
+/// The application with the frequency viewer shown; the files of a test are written in `dir`.
+struct Banco : BancoApplicazione {
     TFrequenze* f = qobject_cast<TFrequenze*>(app.finestre().Frequenze);
-    QStringList scelte;
-    QStringList messaggi;
-    QList<DialogoFile> dialoghi;
     QTemporaryDir dir;
 
-    Banco()
+    Banco() : BancoApplicazione(Caricamento::asincrono)
     {
-        w.sceltaFile = [this](DialogoFile& d) {
-            dialoghi << d;
-            return scelte.isEmpty() ? QString() : scelte.takeFirst();
-        };
-        w.messaggio = [this](const QString& testo, QMessageBox::Icon) { messaggi << testo; };
         w.findChild<QAction*>(u"Frequenze_MEN"_s)->trigger();
     }
 

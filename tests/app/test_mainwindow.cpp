@@ -28,39 +28,16 @@
 #include "core/io/caricacorvina.h"
 #include "core/model/modello.h"
 
+#include "supporto/banco.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-/// The application with its dialogs and message boxes replaced: `scelte` answers the file dialogs
-/// in turn (empty = cancel) and every message lands in `messaggi`.
-struct Banco {
-    Application app{false};
-    TMenuGEN& w = app.menu();
-    QStringList scelte;
-    QStringList messaggi;
-    QList<DialogoFile> dialoghiMostrati;
-
-    Banco()
-    {
-        w.sceltaFile = [this](DialogoFile& d) {
-            dialoghiMostrati << d;
-            return scelte.isEmpty() ? QString() : scelte.takeFirst();
-        };
-        w.messaggio = [this](const QString& testo, QMessageBox::Icon) { messaggi << testo; };
-        w.apriIndirizzo = [](const QUrl&) { return true; };
-    }
-
-    template <typename T> T* trova(const QString& nome) { return w.findChild<T*>(nome); }
-    template <typename T> T* trova(const char* nome) { return w.findChild<T*>(QString::fromUtf8(nome)); }
+/// The application as the user meets it: trajectories load in the background.
+struct Banco : BancoApplicazione {
+    Banco() : BancoApplicazione(Caricamento::asincrono) {}
 };
-
-void scriviFile(const QString& percorso, const QByteArray& contenuto)
-{
-    QFile f(percorso);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(contenuto);
-}
 
 QStringList voci(const QListWidget* lista)
 {
@@ -215,13 +192,26 @@ void TestMainWindow::menus()
         }
     }
     // The commands that work from the start.
-    for (const char* nome :
-         {"CaricaTraiettorie_CORVINA_MEN", "Carica_Ostacoli_MEN", "CaricaTraiettorie_SSAM_MEN",
-          "CaricaTraiettorie_SUMO_MEN", "Carica_Rete_SUMO_MEN", "CambiaScalaLegenda_MEN",
-          "Analisi_singola_MEN", "Analisi_multipla_MEN", "Animazione_MEN", "SalvaRisultati_MEN",
-          "SalvaImmagini_MEN", "SalvaTabellaCollisioniSingole_MEN", "Informazioni_MEN",
-          "SignificatoRisultati_MEN", "VideoGuida_MEN", "Frequenze_MEN", "Dettaglio_Aree_MEN",
-          "Mostra_Aree_Energia_Totale_MEN", "Mostra_Aree_Feriti_MEN", "Confronto_MEN"})
+    for (const char* nome : {"CaricaTraiettorie_CORVINA_MEN",
+                             "Carica_Ostacoli_MEN",
+                             "CaricaTraiettorie_SSAM_MEN",
+                             "CaricaTraiettorie_SUMO_MEN",
+                             "Carica_Rete_SUMO_MEN",
+                             "CambiaScalaLegenda_MEN",
+                             "Analisi_singola_MEN",
+                             "Analisi_multipla_MEN",
+                             "Animazione_MEN",
+                             "SalvaRisultati_MEN",
+                             "SalvaImmagini_MEN",
+                             "SalvaTabellaCollisioniSingole_MEN",
+                             "Informazioni_MEN",
+                             "SignificatoRisultati_MEN",
+                             "VideoGuida_MEN",
+                             "Frequenze_MEN",
+                             "Dettaglio_Aree_MEN",
+                             "Mostra_Aree_Energia_Totale_MEN",
+                             "Mostra_Aree_Feriti_MEN",
+                             "Confronto_MEN"})
         QVERIFY2(b.trova<QAction>(QString::fromUtf8(nome))->isEnabled(), nome);
 }
 
@@ -347,9 +337,9 @@ void TestMainWindow::cancelledOpenCommands()
 
     QVERIFY(QMetaObject::invokeMethod(&b.w, gestore.toUtf8().constData()));
 
-    QCOMPARE(b.dialoghiMostrati.size(), 1);
-    QCOMPARE(b.dialoghiMostrati[0].schema, schemaMostrato);
-    QCOMPARE(b.dialoghiMostrati[0].filtro, filtroDopo);
+    QCOMPARE(b.dialoghi.size(), 1);
+    QCOMPARE(b.dialoghi[0].schema, schemaMostrato);
+    QCOMPARE(b.dialoghi[0].filtro, filtroDopo);
     QCOMPARE(b.w.DialogoApri.schema, schemaDopo);
     QCOMPARE(b.w.DialogoApri.filtro, filtroDopo);
     QCOMPARE(QString::fromUtf8(core::nomeFormato(b.app.modello().dataset.TipoFileinput)), tipo);

@@ -14,50 +14,18 @@
 
 #include "core/model/modello.h"
 
+#include "supporto/banco.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kAttesaMs = 60000;
-
-/// The application with dialogs and message boxes replaced: `scelte` answers the file dialogs in
-/// turn (empty = cancel), every message lands in `messaggi`.
-struct Banco {
-    Application app{false};
-    TMenuGEN& w = app.menu();
-    core::Modello& m = app.modello();
-    QStringList scelte;
-    QStringList messaggi;
-    QList<DialogoFile> dialoghi;
-
-    Banco()
-    {
-        w.sceltaFile = [this](DialogoFile& d) {
-            dialoghi << d;
-            return scelte.isEmpty() ? QString() : scelte.takeFirst();
-        };
-        w.messaggio = [this](const QString& testo, QMessageBox::Icon) { messaggi << testo; };
-        w.apriIndirizzo = [](const QUrl&) { return true; };
-        w.segnaleCompletamento = [] {};
-        w.impostaCaricamentoAsincrono(false);
-    }
-
-    QAction* azione(const char* nome) { return w.findChild<QAction*>(QString::fromUtf8(nome)); }
-
+struct Banco : BancoApplicazione {
     /// "Open SSAM trajectories" on `file`, the conversion answered with `conversione`.
     bool apri(const QString& file, const QString& conversione = {})
     {
-        QSignalSpy caricate(&w, &TMenuGEN::traiettorieCaricate);
         scelte << file << conversione;
-        azione("CaricaTraiettorie_SSAM_MEN")->trigger();
-        return !caricate.isEmpty() || caricate.wait(kAttesaMs);
-    }
-
-    bool esegui(const char* comando)
-    {
-        QSignalSpy fine(&w, &TMenuGEN::analisiConclusa);
-        azione(comando)->trigger();
-        return fine.wait(kAttesaMs) && fine.at(0).at(0).toBool();
+        return carica("CaricaTraiettorie_SSAM_MEN");
     }
 };
 
@@ -78,12 +46,6 @@ void scriviAccodamento(const QString& percorso)
     QFile f(percorso);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(testo);
-}
-
-QByteArray leggi(const QString& percorso)
-{
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -125,7 +87,7 @@ void TestSsam::openOffersTheConversion()
                 .startsWith("\xEF\xBB\xBFTABELLA RISULTATI TEMPORALI importata da SSAM\r\n"));
 
     // The dataset analyses as any other.
-    QVERIFY(b.esegui("Analisi_singola_MEN"));
+    QVERIFY(b.riesce("Analisi_singola_MEN"));
     QVERIFY(b.m.risultati.acc.CollFr > 0);
 }
 
@@ -175,7 +137,7 @@ void TestSsam::individualRunOffersTheConversionOfEachFile()
     // Individually: asked once per file, the run waiting for each answer.
     b.azione("AnalizzaFileSingolarmente_CHK")->setChecked(true);
     b.scelte << dir.filePath(u"conversioni/a.txt"_s) << QString();
-    QVERIFY(b.esegui("Analisi_multipla_MEN"));
+    QVERIFY(b.riesce("Analisi_multipla_MEN"));
     QVERIFY2(b.messaggi.isEmpty(), qPrintable(b.messaggi.join(u'\n')));
     QCOMPARE(b.dialoghi.size(), 2);
     QCOMPARE(b.dialoghi[0].nomeProposto, u"a"_s);
@@ -186,7 +148,7 @@ void TestSsam::individualRunOffersTheConversionOfEachFile()
     // Combined: never asked.
     b.dialoghi.clear();
     b.azione("AnalizzaFileSingolarmente_CHK")->setChecked(false);
-    QVERIFY(b.esegui("Analisi_multipla_MEN"));
+    QVERIFY(b.riesce("Analisi_multipla_MEN"));
     QCOMPARE(b.dialoghi.size(), 0);
     QVERIFY(QFile::exists(dir.filePath(u"Tabelle/Valori medi 3 L.0.txt"_s)));
 }

@@ -14,50 +14,18 @@
 
 #include "core/model/modello.h"
 
+#include "supporto/banco.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kAttesaMs = 60000;
-
-/// The application with dialogs and message boxes replaced: `scelte` answers the file dialogs in
-/// turn (empty = cancel), every message lands in `messaggi`.
-struct Banco {
-    Application app{false};
-    TMenuGEN& w = app.menu();
-    core::Modello& m = app.modello();
-    QStringList scelte;
-    QStringList messaggi;
-    QList<DialogoFile> dialoghi;
-
-    Banco()
-    {
-        w.sceltaFile = [this](DialogoFile& d) {
-            dialoghi << d;
-            return scelte.isEmpty() ? QString() : scelte.takeFirst();
-        };
-        w.messaggio = [this](const QString& testo, QMessageBox::Icon) { messaggi << testo; };
-        w.apriIndirizzo = [](const QUrl&) { return true; };
-        w.segnaleCompletamento = [] {};
-        w.impostaCaricamentoAsincrono(false);
-    }
-
-    QAction* azione(const char* nome) { return w.findChild<QAction*>(QString::fromUtf8(nome)); }
-
+struct Banco : BancoApplicazione {
     /// "Open SUMO trajectories" on `file`.
     bool apri(const QString& file)
     {
-        QSignalSpy caricate(&w, &TMenuGEN::traiettorieCaricate);
         scelte << file;
-        azione("CaricaTraiettorie_SUMO_MEN")->trigger();
-        return !caricate.isEmpty() || caricate.wait(kAttesaMs);
-    }
-
-    bool esegui(const char* comando)
-    {
-        QSignalSpy fine(&w, &TMenuGEN::analisiConclusa);
-        azione(comando)->trigger();
-        return fine.wait(kAttesaMs) && fine.at(0).at(0).toBool();
+        return carica("CaricaTraiettorie_SUMO_MEN");
     }
 };
 
@@ -109,9 +77,9 @@ void TestSumo::networkTypesPolygonsThenTrajectories()
     QCOMPARE(lista->item(0)->text(), u"fcd.xml.gz"_s);
     QCOMPARE(lista->item(1)->text(), u"mano.xml"_s);
 
-    QVERIFY(b.esegui("Analisi_singola_MEN"));
+    QVERIFY(b.riesce("Analisi_singola_MEN"));
     QVERIFY(b.m.risultati.acc.CollFr > 0);
-    QVERIFY(b.esegui("Analisi_multipla_MEN"));
+    QVERIFY(b.riesce("Analisi_multipla_MEN"));
     QVERIFY2(b.messaggi.isEmpty(), qPrintable(b.messaggi.join(u'\n')));
     QVERIFY(QFile::exists(dir.filePath(u"Tabelle/Valori medi 3 L.0.txt"_s)));
 }

@@ -2,92 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "supporto/batch.h"
+#include "supporto/cartella.h"
+#include "supporto/traiettorie.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-/// A temporary folder removed at the end of the test.
-struct Cartella {
-    fs::path percorso;
-    Cartella()
-    {
-        percorso = fs::temp_directory_path() /
-                   ("sonnambulo-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                    "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(percorso);
-        fs::create_directories(percorso);
-    }
-    ~Cartella() { fs::remove_all(percorso); }
-};
-
-std::string leggi(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-/// Car 1 at 36 km/h towards car 2 standing 30 m ahead (instants 0..11 at 0.5 s).
-void scriviAccodamento(const fs::path& file, int ultimo = 4)
-{
-    std::ofstream out(file, std::ios::binary);
-    out << "TABELLA RISULTATI TEMPORALI\r\n"
-           "istante\tidentificativo\tVelocit\xC3\xA0\tVehicle_Corner_TopLeft_X\tVehicle_Corner_TopLeft_Y\t"
-           "Vehicle_Width\tVehicle_Height\tVehicle_RotationAngle\tVehicle_Corner_TopRight_X\t"
-           "Vehicle_Corner_TopRight_Y\tVehicle_Corner_BottomRight_X\tVehicle_Corner_BottomRight_Y\t"
-           "Vehicle_Corner_BottomLeft_X\tVehicle_Corner_BottomLeft_Y\tPeso\r\n"
-           "[s]\t[]\t[km/h]\t[m]\t[m]\t[m]\t[m]\t[\xC2\xB0]\t[m]\t[m]\t[m]\t[m]\t[m]\t[m]\t[kg]\r\n";
-    auto riga = [&](int k, int id, double x, double v) {
-        std::string t = std::to_string(k / 2) + (k % 2 ? ",5" : "");
-        auto n = [](double d) {
-            std::ostringstream s;
-            s << d;
-            std::string r = s.str();
-            for (auto& c : r)
-                if (c == '.')
-                    c = ',';
-            return r;
-        };
-        out << t << '\t' << id << '\t' << n(v) << '\t' << n(x) << "\t10\t4\t2\t0\t" << n(x + 4) << "\t10\t"
-            << n(x + 4) << "\t8\t" << n(x) << "\t8\t1000\r\n";
-    };
-    for (int k = 0; k < 12; ++k) {
-        if (k <= ultimo)
-            riga(k, 1, 5.0 * k, 36);
-        riga(k, 2, 30, 0);
-    }
-}
-
-int esegui(const std::vector<std::string>& args, std::string& out, std::string& err)
-{
-    std::ostringstream o, e;
-    const int rc = batch::run(args, o, e);
-    out = o.str();
-    err = e.str();
-    return rc;
-}
-
-class Batch : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char nome[] = "cli_tests";
-            static char* argv[] = {nome, nullptr};
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QGuiApplication(argc, argv);
-        }
-    }
-};
+class Batch : public ProvaBatch {};
 
 TEST_F(Batch, CombinedRunOfOneFilePrintsAndWritesTheReport)
 {

@@ -4,59 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "supporto/batch.h"
+#include "supporto/cartella.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class BatchSsam : public ::testing::Test {
+class BatchSsam : public ConCartella<ProvaBatch> {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char nome[] = "cli_tests";
-            static char* argv[] = {nome, nullptr};
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QGuiApplication(argc, argv);
-        }
-    }
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("sonnambulo-cli-ssam-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    static std::string leggi(const fs::path& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    static int esegui(const std::vector<std::string>& args, std::string& out, std::string& err)
-    {
-        std::ostringstream o, e;
-        const int rc = batch::run(args, o, e);
-        out = o.str();
-        err = e.str();
-        return rc;
-    }
-    static std::string senzaTempo(std::string s)
-    {
-        const auto p = s.find("Tempo impiegato:");
-        return p == std::string::npos ? s : s.erase(p, s.find('\n', p) - p);
-    }
-
     /// Car 1 driving along +X at 36 km/h for the instants 0..4 towards car 2 standing 30 m ahead
     /// (instants 0..11 at 0.5 s); with `lontano`, a third car standing far up and to the left.
     void scriviAccodamento(const fs::path& file, bool lontano = false)
@@ -74,8 +33,6 @@ protected:
                 out << t << ",3,0,1,-196,500,-200,500,4,2,0,0\r\n";
         }
     }
-
-    fs::path dir_;
 };
 
 } // namespace

@@ -5,12 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include "supporto/batch.h"
+#include "supporto/cartella.h"
 
 namespace fs = std::filesystem;
 
@@ -18,48 +19,8 @@ namespace {
 
 const fs::path kScenario = fs::path(SONNAMBULO_TEST_DATA) / "sumo" / "incrocio";
 
-class BatchSumo : public ::testing::Test {
+class BatchSumo : public ConCartella<ProvaBatch> {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char nome[] = "cli_tests";
-            static char* argv[] = {nome, nullptr};
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QGuiApplication(argc, argv);
-        }
-    }
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("sonnambulo-cli-sumo-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    static std::string leggi(const fs::path& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    static int esegui(const std::vector<std::string>& args, std::string& out, std::string& err)
-    {
-        std::ostringstream o, e;
-        const int rc = batch::run(args, o, e);
-        out = o.str();
-        err = e.str();
-        return rc;
-    }
-    static std::string senzaTempo(std::string s)
-    {
-        const auto p = s.find("Tempo impiegato:");
-        return p == std::string::npos ? s : s.erase(p, s.find('\n', p) - p);
-    }
     /// The cells of the lines of a table file.
     static std::vector<std::vector<std::string>> righe(const std::string& testo)
     {
@@ -79,8 +40,6 @@ protected:
         return r;
     }
     static std::string file(const char* nome) { return (kScenario / nome).string(); }
-
-    fs::path dir_;
 };
 
 } // namespace

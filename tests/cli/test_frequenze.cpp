@@ -4,53 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "supporto/batch.h"
+#include "supporto/cartella.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Cartella {
-    fs::path percorso;
-    Cartella()
-    {
-        percorso =
-            fs::temp_directory_path() /
-            ("sonnambulo-cli-freq-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(percorso);
-        fs::create_directories(percorso);
-    }
-    ~Cartella() { fs::remove_all(percorso); }
-};
-
-std::string leggi(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void scrivi(const fs::path& p, const std::string& testo)
-{
-    std::ofstream(p, std::ios::binary) << testo;
-}
-
-int esegui(const std::vector<std::string>& args, std::string& out, std::string& err)
-{
-    std::ostringstream o, e;
-    const int rc = batch::run(args, o, e);
-    out = o.str();
-    err = e.str();
-    return rc;
-}
 
 /// An occurrence table computed apart from the program's own code: each list element rounded on
 /// its own, the values counted by comparing every pair, sorted by repeated selection, and written
@@ -98,19 +62,7 @@ std::vector<float> unite(const std::vector<float>& a, const std::vector<float>& 
     return tutte;
 }
 
-class Frequenze : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char nome[] = "cli_tests";
-            static char* argv[] = {nome, nullptr};
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QGuiApplication(argc, argv);
-        }
-    }
-};
+class Frequenze : public ProvaBatch {};
 
 TEST_F(Frequenze, FourTablesOfTheSampleEqualAnIndependentCount)
 {

@@ -9,11 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <filesystem>
-#include <sstream>
+
+#include "supporto/batch.h"
+#include "supporto/cartella.h"
 
 namespace fs = std::filesystem;
 
@@ -22,39 +23,17 @@ namespace {
 const std::string kCampione = std::string(SONNAMBULO_SAMPLES) + "/incrocio/incrocio.txt";
 const std::string kRete = std::string(SONNAMBULO_SAMPLES) + "/incrocio/incrocio.ost";
 
-class Replay : public ::testing::Test {
+class Replay : public ProvaBatch {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char nome[] = "cli_tests";
-            static char* argv[] = {nome, nullptr};
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QGuiApplication(argc, argv);
-        }
-    }
-
-    void SetUp() override
-    {
-        cartella = fs::temp_directory_path() /
-                   ("sonnambulo-replay-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                    "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(cartella);
-    }
-    void TearDown() override { fs::remove_all(cartella); }
-
     int esegui(std::vector<std::string> args)
     {
         args.insert(args.begin(), "replay");
-        std::ostringstream o, e;
-        const int rc = batch::run(args, o, e);
-        out = o.str();
-        err = e.str();
-        return rc;
+        return ::esegui(args, out, err);
     }
 
-    fs::path cartella;
+    Cartella prova_;
+    // Not there at the start: the command makes its output folder itself.
+    const fs::path cartella = prova_.percorso / "uscita";
     std::string out, err;
 };
 

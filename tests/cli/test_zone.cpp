@@ -2,54 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "supporto/batch.h"
+#include "supporto/cartella.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Cartella {
-    fs::path percorso;
-    Cartella()
-    {
-        percorso =
-            fs::temp_directory_path() /
-            ("sonnambulo-cli-zone-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(percorso);
-        fs::create_directories(percorso);
-    }
-    ~Cartella() { fs::remove_all(percorso); }
-};
-
-std::string leggi(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void scrivi(const fs::path& p, const std::string& testo)
-{
-    std::ofstream(p, std::ios::binary) << testo;
-}
-
-int esegui(const std::vector<std::string>& args, std::string& out, std::string& err)
-{
-    std::ostringstream o, e;
-    const int rc = batch::run(args, o, e);
-    out = o.str();
-    err = e.str();
-    return rc;
-}
 
 std::vector<std::string> campi(const std::string& riga, char separatore = '\t')
 {
@@ -173,19 +137,7 @@ std::map<std::string, std::pair<int, int>> flussiIndipendenti(const std::vector<
     return conta;
 }
 
-class Zone : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char nome[] = "cli_tests";
-            static char* argv[] = {nome, nullptr};
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QGuiApplication(argc, argv);
-        }
-    }
-};
+class Zone : public ProvaBatch {};
 
 const std::string kIntestazione = "\xEF\xBB\xBF"
                                   "Dimensione celle della griglia in metri\r\n5\r\nScala della rete\r\n2\r\n"

@@ -6,6 +6,7 @@
 #include "core/model/modello.h"
 #include "core/support/feedback.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -150,5 +151,20 @@ private:
     std::int64_t soglia_;
     std::atomic<bool> fermo_{false};
 };
+
+/// A rectangular obstacle of the network, corners (x0, y0) and (x1, y1) in metres, at `angolo` degrees.
+inline core::Ostacolo ostacolo(const char* tipo, double x0, double y0, double x1, double y1,
+                               double angolo = 0.0)
+{
+    core::Ostacolo o;
+    o.Tipo = tipo;
+    o.OstacoloDisegno_Angolo = angolo;
+    const auto f = [](double v) { return static_cast<float>(v); };
+    o.OstacoloDisegno_Vettore_Spigoli = {core::TPointF{f(x0), f(y0)}, core::TPointF{f(x1), f(y0)},
+                                         core::TPointF{f(x1), f(y1)}, core::TPointF{f(x0), f(y1)}};
+    o.OstacoloDisegno_Spigolo_Min = {f(std::min(x0, x1)), f(std::min(y0, y1))};
+    o.OstacoloDisegno_Spigolo_Max = {f(std::max(x0, x1)), f(std::max(y0, y1))};
+    return o;
+}
 
 } // namespace prova

@@ -1,5 +1,6 @@
 #include "core/analysis/analisi.h"
 #include "core/geometry/geometria.h"
+#include "scenari.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,7 @@ namespace {
 
 constexpr double kDt = 0.5;
 
-core::Ostacolo ostacolo(const char* tipo, double x0, double y0, double x1, double y1, double angolo)
-{
-    core::Ostacolo o;
-    o.Tipo = tipo;
-    o.OstacoloDisegno_Angolo = angolo;
-    const auto f = [](double v) { return static_cast<float>(v); };
-    o.OstacoloDisegno_Vettore_Spigoli = {core::TPointF{f(x0), f(y0)}, core::TPointF{f(x1), f(y0)},
-                                         core::TPointF{f(x1), f(y1)}, core::TPointF{f(x0), f(y1)}};
-    o.OstacoloDisegno_Spigolo_Min = {f(std::min(x0, x1)), f(std::min(y0, y1))};
-    o.OstacoloDisegno_Spigolo_Max = {f(std::max(x0, x1)), f(std::max(y0, y1))};
-    return o;
-}
+using prova::ostacolo;
 
 void aggiungi(core::Traiettorie& tr, const char* chiave, int k, double x, double y, double velocita,
               double peso)

@@ -7,38 +7,14 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "supporto/cartella.h"
+#include "supporto/formato.h"
+#include "supporto/traiettorie.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-core::NumberFormat virgola()
-{
-    core::NumberFormat f;
-    f.setDecimalSeparator(',');
-    return f;
-}
-
-/// A temporary folder removed at the end of the test.
-struct Cartella {
-    fs::path percorso;
-    Cartella()
-    {
-        percorso = fs::temp_directory_path() /
-                   ("sonnambulo-zone-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                    "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(percorso);
-        fs::create_directories(percorso);
-    }
-    ~Cartella() { fs::remove_all(percorso); }
-    fs::path scrivi(const std::string& nome, const std::string& testo) const
-    {
-        std::ofstream(percorso / nome, std::ios::binary) << testo;
-        return percorso / nome;
-    }
-};
 
 /// A grid table as the area windows write it (cells of 5 m), `valore(riga, colonna)` the text of a cell.
 template <class F> std::string tabella(int righe, int colonne, F valore)
@@ -297,13 +273,7 @@ TEST(Zone, FlowsCountAVehicleOncePerZoneFromItsFirstCornerInside)
 /// identifiers and the X of their top-left corner (Y 10 m).
 std::string fileCorvina(const std::vector<std::vector<std::pair<int, double>>>& istanti)
 {
-    std::string t =
-        "TABELLA RISULTATI TEMPORALI\r\n"
-        "istante\tidentificativo\tVelocit\xC3\xA0\tVehicle_Corner_TopLeft_X\tVehicle_Corner_TopLeft_Y\t"
-        "Vehicle_Width\tVehicle_Height\tVehicle_RotationAngle\tVehicle_Corner_TopRight_X\t"
-        "Vehicle_Corner_TopRight_Y\tVehicle_Corner_BottomRight_X\tVehicle_Corner_BottomRight_Y\t"
-        "Vehicle_Corner_BottomLeft_X\tVehicle_Corner_BottomLeft_Y\tPeso\r\n"
-        "[s]\t[]\t[km/h]\t[m]\t[m]\t[m]\t[m]\t[\xC2\xB0]\t[m]\t[m]\t[m]\t[m]\t[m]\t[m]\t[kg]\r\n";
+    std::string t = kIntestazioneTraiettorie;
     for (std::size_t k = 0; k < istanti.size(); ++k)
         for (const auto& [id, x] : istanti[k]) {
             const std::string X = std::to_string(static_cast<int>(x)),

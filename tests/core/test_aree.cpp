@@ -13,8 +13,9 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <random>
+
+#include "supporto/cartella.h"
 
 namespace {
 
@@ -342,17 +343,11 @@ public:
     std::vector<std::pair<TPointF, double>> punti;
 };
 
-std::string leggiFile(const std::filesystem::path& f)
-{
-    std::ifstream in(f, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(GriglieAree, TablesOfTheSampleMatchAComputationFromTheDots)
 {
     namespace fs = std::filesystem;
-    const fs::path cartella = fs::temp_directory_path() / "sonnambulo_aree_campione";
-    fs::remove_all(cartella);
+    const Cartella temporanea;
+    const fs::path& cartella = temporanea.percorso;
     core::Modello m;
     m.dataset.TipoFileinput = core::FormatoTraiettorie::Corvina;
     m.impostazioni.AnalisiAree = true;
@@ -392,10 +387,9 @@ TEST(GriglieAree, TablesOfTheSampleMatchAComputationFromTheDots)
         return t;
     };
     const std::vector<double> contate(conta.begin(), conta.end());
-    EXPECT_EQ(leggiFile(cartella / "Tabelle" / "Aree energia totale Totale 3  L.0.txt"), tabella(somma));
-    EXPECT_EQ(leggiFile(cartella / "Tabelle" / "Aree collisioni Totale 3  L.0.txt"), tabella(contate));
-    EXPECT_EQ(leggiFile(cartella / "Tabelle" / "Aree energia max Totale 3  L.0.txt"), tabella(massimo));
-    fs::remove_all(cartella);
+    EXPECT_EQ(leggi(cartella / "Tabelle" / "Aree energia totale Totale 3  L.0.txt"), tabella(somma));
+    EXPECT_EQ(leggi(cartella / "Tabelle" / "Aree collisioni Totale 3  L.0.txt"), tabella(contate));
+    EXPECT_EQ(leggi(cartella / "Tabelle" / "Aree energia max Totale 3  L.0.txt"), tabella(massimo));
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <random>
 #include <sstream>
 
+#include "supporto/cartella.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -460,23 +462,7 @@ TEST(CaricaCorvina, AwkwardButSoundFilesLoad)
     }
 }
 
-class CartellaTemporanea : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / (std::string("sonnambulo_corvina_") + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path scrivi(const std::string& nome, const std::string& testo) const
-    {
-        std::ofstream(dir_ / nome, std::ios::binary) << testo;
-        return dir_ / nome;
-    }
-    fs::path dir_;
-};
+class CartellaTemporanea : public ConCartella<> {};
 
 TEST_F(CartellaTemporanea, MissingIdentifierColumn)
 {

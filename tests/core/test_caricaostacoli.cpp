@@ -7,16 +7,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include "supporto/formato.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-core::NumberFormat virgola()
-{
-    core::NumberFormat f;
-    f.setDecimalSeparator(',');
-    return f;
-}
 
 void carica(core::Rete& rete, const std::string& testo, const core::NumberFormat& f = virgola())
 {

@@ -11,10 +11,11 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <sstream>
+
+#include "supporto/cartella.h"
 
 namespace fs = std::filesystem;
 
@@ -56,33 +57,8 @@ std::vector<core::TPointF> spigoli(const core::Veicolo& v)
 }
 
 /// A temporary folder removed at the end of the test.
-class CartellaSsam : public ::testing::Test {
+class CartellaSsam : public ConCartella<> {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("sonnambulo_ssam_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path scrivi(const std::string& nome, const std::string& testo)
-    {
-        const fs::path p = dir_ / nome;
-        std::ofstream(p, std::ios::binary) << testo;
-        return p;
-    }
-    static std::string leggi(const fs::path& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    fs::path dir_;
 };
 
 } // namespace

@@ -19,12 +19,12 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "supporto/cartella.h"
 
 namespace fs = std::filesystem;
 
@@ -39,26 +39,8 @@ public:
     std::vector<std::string> righe;
 };
 
-class Sumo : public ::testing::Test {
+class Sumo : public ConCartella<> {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("sonnambulo_sumo_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path scrivi(const std::string& nome, const std::string& testo) const
-    {
-        const fs::path p = dir_ / nome;
-        std::ofstream(p, std::ios::binary) << testo;
-        return p;
-    }
-
-    fs::path dir_;
 };
 
 /// Every field of two tables, the keys of the first read through `chiavi`.

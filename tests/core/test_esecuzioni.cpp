@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "supporto/cartella.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,20 +31,13 @@ private:
     std::size_t voci_;
 };
 
-class Esecuzioni : public ::testing::TestWithParam<std::size_t> {
+class Esecuzioni : public ConCartella<::testing::TestWithParam<std::size_t>> {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("sonnambulo_esecuzioni_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + std::to_string(GetParam()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         m_.dataset.TipoFileinput = core::FormatoTraiettorie::Corvina;
         m_.impostazioni.NonMostrareLaTabella = false;
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     /// Copies a fixture into the test folder as `nome`.
     fs::path copia(const fs::path& fixture, const std::string& nome)
@@ -74,7 +69,6 @@ protected:
         return {};
     }
 
-    fs::path dir_;
     core::Modello m_;
 };
 

@@ -6,40 +6,32 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "supporto/cartella.h"
+#include "supporto/formato.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-core::NumberFormat virgola()
-{
-    core::NumberFormat f;
-    f.setDecimalSeparator(',');
-    return f;
-}
 
 const std::string kIntestazione = "Dimensione celle della griglia in metri\r\n5\r\nScala della rete\r\n2\r\n"
                                   "Delta istante temporale\r\n1\r\nnome\tx\ty\tlarghezza\taltezza\r\n";
 
 TEST(FileZone, WritesTheSevenHeaderLinesAndMetresWithBomAndCrLf)
 {
-    const fs::path p = fs::temp_directory_path() / "sonnambulo-zone-scritte.zon";
+    const Cartella temporanea;
+    const fs::path p = temporanea.percorso / "zone-scritte.zon";
     const std::vector<core::Zona> zone = {{"Incrocio \xC3\xA8", 20.0f, 40.0f, 50.0f, 10.0f},
                                           {"14:05:33", 16.5f, 0.0f, 5.5f, 11.0f}};
     core::SalvaFileZone(p, zone, {"5", "1,1", "0,5"}, 1.1, virgola());
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream testo;
-    testo << in.rdbuf();
-    fs::remove(p);
+    const std::string testo = leggi(p);
     // 16.5 px at 1.1 px/m is 15 m up to the last bits, which the 15 digits leave out.
-    EXPECT_EQ(testo.str(), "\xEF\xBB\xBF"
-                           "Dimensione celle della griglia in metri\r\n5\r\nScala della rete\r\n1,1\r\n"
-                           "Delta istante temporale\r\n0,5\r\nnome\tx\ty\tlarghezza\taltezza\r\n"
-                           "Incrocio \xC3\xA8\t18,1818181818182\t36,3636363636364\t45,4545454545455\t"
-                           "9,09090909090909\r\n"
-                           "14:05:33\t15\t0\t5\t10\r\n");
+    EXPECT_EQ(testo, "\xEF\xBB\xBF"
+                     "Dimensione celle della griglia in metri\r\n5\r\nScala della rete\r\n1,1\r\n"
+                     "Delta istante temporale\r\n0,5\r\nnome\tx\ty\tlarghezza\taltezza\r\n"
+                     "Incrocio \xC3\xA8\t18,1818181818182\t36,3636363636364\t45,4545454545455\t"
+                     "9,09090909090909\r\n"
+                     "14:05:33\t15\t0\t5\t10\r\n");
 }
 
 TEST(FileZone, RoundTripRestoresNamesMetresAndTextsVerbatim)
@@ -94,7 +86,8 @@ TEST(FileZone, MalformedFilesNameLineAndField)
         {"empty height", kIntestazione + "Z\t1\t2\t3\t\r\n", 8, "field height: '' is not a number"},
         {"beyond floats", kIntestazione + "Z\t1E300\t2\t3\t4\r\n", 8, "field x: '1E300' is too large"},
         // A control byte of the file reaches no terminal.
-        {"control byte", kIntestazione + "Z\t1\x1B[2J\t2\t3\t4\r\n", 8, "field x: '1\\x1B[2J' is not a number"},
+        {"control byte", kIntestazione + "Z\t1\x1B[2J\t2\t3\t4\r\n", 8,
+         "field x: '1\\x1B[2J' is not a number"},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);

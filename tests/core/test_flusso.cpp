@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "supporto/cartella.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -127,17 +129,9 @@ private:
     std::size_t voci_;
 };
 
-class InFlusso : public ::testing::Test {
+class InFlusso : public ConCartella<> {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("sonnambulo_flusso_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "dati");
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { fs::create_directories(dir_ / "dati"); }
 
     /// Every file under `cartella` (relative name -> bytes), the report without its time line.
     static std::vector<std::pair<std::string, std::string>> uscite(const fs::path& cartella)
@@ -157,8 +151,6 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-
-    fs::path dir_;
 };
 
 TEST_F(InFlusso, SameResultsAsAWholeLoadWhateverTheSlices)

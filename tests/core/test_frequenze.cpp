@@ -9,14 +9,9 @@
 #include <random>
 #include <set>
 
-namespace {
+#include "supporto/formato.h"
 
-core::NumberFormat virgola()
-{
-    core::NumberFormat f;
-    f.setDecimalSeparator(',');
-    return f;
-}
+namespace {
 
 TEST(Frequenze, ReadsValuesCountsAndExtremes)
 {

@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "supporto/cartella.h"
 
 namespace {
 
@@ -104,11 +105,6 @@ protected:
         fs::remove_all(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
-    static std::string leggi(const fs::path& f)
-    {
-        std::ifstream in(f, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     fs::path dir_;
 };
 

@@ -3,40 +3,19 @@
 #include "core/analysis/esecuzioni.h"
 #include "core/geometry/geometria.h"
 #include "core/support/error.h"
+#include "scenari.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
+
+#include "supporto/cartella.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-/// A temporary folder removed at the end of the test.
-struct Cartella {
-    fs::path percorso;
-    Cartella()
-    {
-        percorso = fs::temp_directory_path() /
-                   ("sonnambulo-occ-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                    "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(percorso);
-        fs::create_directories(percorso);
-    }
-    ~Cartella() { fs::remove_all(percorso); }
-};
-
-std::string leggi(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 /// The count as the table's definition states it: in list order, each value not seen yet is
 /// appended with the number of list elements equal to it; the distinct values are then sorted
@@ -186,17 +165,7 @@ TEST(Occorrenze, NoCollisionsGiveHeaderOnlyTables)
 
 constexpr double kDt = 0.5;
 
-core::Ostacolo ostacolo(const char* tipo, double x0, double y0, double x1, double y1)
-{
-    core::Ostacolo o;
-    o.Tipo = tipo;
-    const auto f = [](double v) { return static_cast<float>(v); };
-    o.OstacoloDisegno_Vettore_Spigoli = {core::TPointF{f(x0), f(y0)}, core::TPointF{f(x1), f(y0)},
-                                         core::TPointF{f(x1), f(y1)}, core::TPointF{f(x0), f(y1)}};
-    o.OstacoloDisegno_Spigolo_Min = {f(std::min(x0, x1)), f(std::min(y0, y1))};
-    o.OstacoloDisegno_Spigolo_Max = {f(std::max(x0, x1)), f(std::max(y0, y1))};
-    return o;
-}
+using prova::ostacolo;
 
 void aggiungi(core::Traiettorie& tr, const char* chiave, int k, double x, double y, double velocita)
 {

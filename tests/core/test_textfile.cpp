@@ -6,31 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "supporto/cartella.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string leggi(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct FileDiTesto : ::testing::Test {
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("sonnambulo_testo_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
-};
+struct FileDiTesto : ConCartella<> {};
 
 TEST_F(FileDiTesto, LineWriterWritesLatin1CrLfOnCommit)
 {

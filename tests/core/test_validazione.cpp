@@ -3,14 +3,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "supporto/formato.h"
 
-core::NumberFormat virgola()
-{
-    core::NumberFormat f;
-    f.setDecimalSeparator(',');
-    return f;
-}
+namespace {
 
 TEST(Validazione, EachBoxIsCheckedAndNamed)
 {

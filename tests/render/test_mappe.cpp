@@ -7,7 +7,6 @@
 #include "core/model/modello.h"
 #include "core/support/error.h"
 
-#include <QGuiApplication>
 #include <QImageReader>
 
 #include <gtest/gtest.h>
@@ -17,22 +16,12 @@
 #include <random>
 #include <thread>
 
+#include "supporto/applicazione.h"
+#include "supporto/cartella.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-/// Text needs the platform's font database; one application object for the whole executable.
-void applicazione()
-{
-    if (QGuiApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "render_tests";
-    static char* argv[] = {nome, nullptr};
-    static QGuiApplication app(argc, argv);
-}
 
 /// A 50 m × 30 m area at 2 pixels per metre with the standard legend scale.
 struct MappeCollisioniTest : ::testing::Test {
@@ -41,7 +30,7 @@ struct MappeCollisioniTest : ::testing::Test {
 
     void SetUp() override
     {
-        applicazione();
+        applicazioneGrafica("render_tests");
         m.legenda = core::scalaPredefinita();
         m.parametri.scala = 2.0;
         m.dataset.AreaLavoroX = 50.0;
@@ -74,7 +63,7 @@ TEST(Mappe, PixelOfAPointInMetres)
 
 TEST(Mappe, MapSizeRoundsHalfToEven)
 {
-    applicazione();
+    applicazioneGrafica("render_tests");
     struct Case {
         double x, y, scala;
         QSize attesa;
@@ -247,7 +236,7 @@ TEST(Legende, DirectionLabelsUseTheAngleAsTyped)
 
 TEST(Legende, ImageSizesSwatchesAndText)
 {
-    applicazione();
+    applicazioneGrafica("render_tests");
     core::NumberFormat formato;
     const std::vector<double> standard(core::ScalaEnergieStandard.begin(), core::ScalaEnergieStandard.end());
     struct Case {
@@ -312,9 +301,8 @@ TEST_F(MappeCollisioniTest, LegendsFollowTheMapSwitches)
 
 TEST_F(MappeCollisioniTest, SaveWritesTheFourPictures)
 {
-    const fs::path cartella = fs::temp_directory_path() / "sonnambulo_test_mappe";
-    fs::remove_all(cartella);
-    fs::create_directories(cartella);
+    const Cartella temporanea;
+    const fs::path& cartella = temporanea.percorso;
     mappe.punto(render::stileMappe(m), {12.5f, 7.25f}, 5000.0, core::FR);
     mappe.disegnaLegende(render::stileMappe(m));
     mappe.salva(cartella, "3 L.0", true, true);
@@ -344,7 +332,6 @@ TEST_F(MappeCollisioniTest, SaveWritesTheFourPictures)
     EXPECT_TRUE(fs::exists(cartella / "Tipi sbandamenti 2,5 L.10.png"));
     EXPECT_FALSE(fs::exists(cartella / "Collisioni 2,5 L.10.png"));
     EXPECT_THROW(mappe.salva(cartella / "manca", "3 L.0", true, true), core::Error);
-    fs::remove_all(cartella);
 }
 
 TEST_F(MappeCollisioniTest, MapsPaintedAtSaveTimeMatchTheLiveOnes)
@@ -356,8 +343,8 @@ TEST_F(MappeCollisioniTest, MapsPaintedAtSaveTimeMatchTheLiveOnes)
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> x(-3.0f, 53.0f), y(-3.0f, 33.0f);
     std::uniform_real_distribution<double> e(0.0, 300000.0);
-    const fs::path cartella = fs::temp_directory_path() / "sonnambulo_test_differite";
-    fs::remove_all(cartella);
+    const Cartella temporanea;
+    const fs::path& cartella = temporanea.percorso;
     fs::create_directories(cartella / "vive");
     fs::create_directories(cartella / "differite");
 
@@ -391,7 +378,6 @@ TEST_F(MappeCollisioniTest, MapsPaintedAtSaveTimeMatchTheLiveOnes)
         EXPECT_FALSE(ba.empty());
         EXPECT_TRUE(ba == bb);
     }
-    fs::remove_all(cartella);
 
     render::MappeDifferite senzaArea; // no dataset: nothing to write, as for the live maps
     EXPECT_THROW(senzaArea.salva(render::stileMappe(m), fs::temp_directory_path(), "x"), core::Error);

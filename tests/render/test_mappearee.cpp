@@ -8,38 +8,20 @@
 #include "core/model/modello.h"
 #include "core/support/error.h"
 
-#include <QGuiApplication>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <random>
+
+#include "supporto/applicazione.h"
+#include "supporto/cartella.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using core::MembroAree;
 using core::PannelloAree;
-
-void applicazione()
-{
-    if (QGuiApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "render_tests";
-    static char* argv[] = {nome, nullptr};
-    static QGuiApplication app(argc, argv);
-}
-
-std::string leggi(const fs::path& f)
-{
-    std::ifstream in(f, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(BandeAree, BoundariesAreSharedAndARangeOfZeroIsBandNine)
 {
@@ -72,7 +54,7 @@ TEST(BandeAree, BoundariesAreSharedAndARangeOfZeroIsBandNine)
 
 TEST(BandeAree, LegendLabelsWithGroupingAndOneDecimal)
 {
-    applicazione();
+    applicazioneGrafica("render_tests");
     core::NumberFormat f;
     f.setDecimalSeparator(',');
     const QStringList etichette = render::etichetteLegendaAree(render::intervalloAree({0.0, 25000.0}), f);
@@ -103,7 +85,7 @@ struct PannelloTest : ::testing::Test {
     core::Modello m;
     void SetUp() override
     {
-        applicazione();
+        applicazioneGrafica("render_tests");
         m.formato.setDecimalSeparator(',');
         m.parametri.scala = 2.0;
         m.dataset.AreaLavoroX = 40.0;
@@ -180,8 +162,8 @@ TEST_F(PannelloTest, HalfAPixelOfWidthRoundsToEven)
 
 TEST_F(PannelloTest, PicturesPaintedOneAtATimeAreThoseTheWindowsDraw)
 {
-    const fs::path dir = fs::temp_directory_path() / "sonnambulo_render_aree";
-    fs::remove_all(dir);
+    const Cartella temporanea;
+    const fs::path& dir = temporanea.percorso;
     render::dipingiESalvaAree(m, dir / "uno");
     const auto tutte = render::disegnaAree(m);
     int file = 0;
@@ -198,15 +180,13 @@ TEST_F(PannelloTest, PicturesPaintedOneAtATimeAreThoseTheWindowsDraw)
             }
     }
     EXPECT_EQ(file, 48);
-    fs::remove_all(dir);
 }
 
 TEST(PngVeloce, ReadsBackAsThePicture)
 {
-    applicazione();
-    const fs::path dir = fs::temp_directory_path() / "sonnambulo_png_veloce";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    applicazioneGrafica("render_tests");
+    const Cartella temporanea;
+    const fs::path& dir = temporanea.percorso;
     std::mt19937 rng(5);
     // Small, and large enough to be compressed in two halves; translucent pixels among them.
     for (const QSize dimensione : {QSize(7, 5), QSize(1500, 900)}) {
@@ -233,7 +213,6 @@ TEST(PngVeloce, ReadsBackAsThePicture)
         EXPECT_NE(std::string(e.what()).find("x.png"), std::string::npos) << e.what();
     }
     EXPECT_THROW(render::writePngFast(QImage(), dir / "vuota.png"), core::Error);
-    fs::remove_all(dir);
 }
 
 } // namespace

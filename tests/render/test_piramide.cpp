@@ -4,26 +4,13 @@
 #include "core/analysis/frequenze.h"
 #include "core/text/numberformat.h"
 
-#include <QGuiApplication>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-namespace {
+#include "supporto/applicazione.h"
 
-/// Text needs the platform's font database: one application object for the executable.
-void applicazione()
-{
-    if (QGuiApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "render_tests";
-    static char* argv[] = {nome, nullptr};
-    static QGuiApplication app(argc, argv);
-}
+namespace {
 
 /// A colour filled at opacity 0.8 over white.
 QColor suBianco(QRgb colore)
@@ -75,7 +62,7 @@ TEST(Piramide, SizeRoundedHalfToEvenAndNothingWithoutClasses)
 
 TEST(GraficoFrequenze, DrawsTheSeriesOnlyWhenThereArePoints)
 {
-    applicazione();
+    applicazioneGrafica("render_tests");
     core::NumberFormat formato;
     formato.setDecimalSeparator(',');
     auto puntiSerie = [](const QImage& img) {
