@@ -5,6 +5,7 @@
 #include "cli/comandozone.h"
 #include "cli/opzionisumo.h"
 #include "cli/replay.h"
+#include "cli/terminale.h"
 
 #include "core/analysis/esecuzioni.h"
 #include "core/analysis/scalalegenda.h"
@@ -20,64 +21,16 @@
 #include "render/mappedifferite.h"
 
 #include <algorithm>
-#include <atomic>
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
-#include <unistd.h>
 
 namespace batch {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::atomic<bool> interrotto{false};
-
-extern "C" void suInterruzione(int)
-{
-    interrotto = true;
-}
-
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-/// Progress on standard error when it is a terminal; Ctrl+C stops the scan.
-class TerminalFeedback : public core::Feedback {
-public:
-    explicit TerminalFeedback(std::ostream& err) : err_(err), terminale_(isatty(STDERR_FILENO) != 0) {}
-    void progress(std::int64_t done, std::int64_t total) override
-    {
-        if (!terminale_ || total <= 0)
-            return;
-        const int percento = static_cast<int>(std::clamp<std::int64_t>(done * 100 / total, 0, 100));
-        if (percento != ultimo_) {
-            ultimo_ = percento;
-            err_ << "\r" << percento << "% " << std::flush;
-            if (percento == 100)
-                err_ << "\r     \r" << std::flush;
-        }
-    }
-    bool canceled() const override { return interrotto.load(); }
-    void message(core::Severity, std::string_view text) override { err_ << text << '\n'; }
-
-private:
-    std::ostream& err_;
-    bool terminale_;
-    int ultimo_ = -1;
-};
-
-/// "timing <phase> <seconds>" on standard error.
-void stampaTempo(std::ostream& err, const std::string& fase, double secondi)
-{
-    char testo[32];
-    std::snprintf(testo, sizeof testo, "%.3f", secondi);
-    err << "timing " << fase << ' ' << testo << '\n' << std::flush;
-}
 
 /// The batch command's host: draws the maps with the same code as the application, prints
 /// each dataset's console as its report is written and, when asked, the wall time of each stage.
@@ -89,7 +42,7 @@ public:
     {
         totali_[nome] += secondi;
         if (tempi_)
-            stampaTempo(err_, nome, secondi);
+            printTiming(err_, nome, secondi);
     }
 
     /// "timing total-<phase>" for load, analysis and write.
@@ -101,7 +54,7 @@ public:
             if (std::string(nome) == "areas" && !totali_.count(nome))
                 continue;
             const auto it = totali_.find(nome);
-            stampaTempo(err_, std::string("total-") + nome, it == totali_.end() ? 0.0 : it->second);
+            printTiming(err_, std::string("total-") + nome, it == totali_.end() ? 0.0 : it->second);
         }
     }
 
@@ -418,8 +371,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 2;
     }
 
-    interrotto = false;
-    std::signal(SIGINT, suInterruzione);
+    const InterruptGuard ctrlC;
     TerminalFeedback feedback(err);
     try {
         const std::vector<fs::path> files = fileDaAnalizzare(opzioni.percorsi, formato);
@@ -447,14 +399,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         const fs::path cartella =
             opzioni.cartellaUscita.empty() ? files.front().parent_path() : fs::path(opzioni.cartellaUscita);
         if (opzioni.tempi && !opzioni.rete.empty())
-            stampaTempo(err, "network", orologioRete.seconds());
+            printTiming(err, "network", orologioRete.seconds());
 
         OspiteComando ospite(out, err, opzioni.tempi);
         core::AnalisiMultipla(modello, files, cartella.empty() ? fs::path(".") : cartella, ospite, feedback);
         ospite.stampaTotali();
         if (opzioni.tempi)
-            stampaTempo(err, "total", orologioComando.seconds());
-        if (interrotto) {
+            printTiming(err, "total", orologioComando.seconds());
+        if (interrupted()) {
             err << "sonnambulo-batch: interrupted; the outputs cover the part analysed\n";
             return 130;
         }
