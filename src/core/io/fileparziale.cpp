@@ -2,6 +2,7 @@
 
 #include "core/support/error.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <type_traits>
