@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,7 @@ TEST(FileParziale, RecordsComeBackInTheirOrderWithTheirExactValues)
     EXPECT_EQ(letta.Coppie, chiusura.Coppie);
     EXPECT_EQ(letta.collisioni, 2);
     EXPECT_EQ(letta.righe, 1);
+    EXPECT_EQ(letta.perTipo, (std::array<std::int64_t, 5>{0, 1, 0, 1, 0})); // one SX, one giving way
     EXPECT_EQ(letta.AreaLavoroX, 340.5);
     EXPECT_EQ(letta.dtFile, 0.1);
     EXPECT_TRUE(letta.inFlusso);

@@ -8,8 +8,11 @@
 #include "core/support/error.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <map>
 #include <numeric>
+#include <tuple>
 
 namespace core {
 
@@ -37,6 +40,41 @@ std::unique_ptr<Latin1LineWriter> apriTabella(const fs::path& cartella, const st
     auto tabella = std::make_unique<Latin1LineWriter>(cartella / NomiUscita::tabella(nome, suffisso));
     tabella->line(intestazioneTabella());
     return tabella;
+}
+
+/// Room for every value the partials bring, so that the lists of a merge of many datasets are
+/// not copied over and over as they grow.
+void riservaAccumulatori(Accumulatori& a, const ParzialiVerificati& parziali,
+                         const std::vector<std::size_t>& quali)
+{
+    std::array<std::int64_t, 5> perTipo{};
+    for (std::size_t k : quali)
+        for (std::size_t t = 0; t < perTipo.size(); ++t)
+            perTipo[t] += parziali.chiusure[k].perTipo[t];
+    const auto n = [&](std::initializer_list<int> tipi) {
+        std::int64_t somma = 0;
+        for (int t : tipi)
+            somma += perTipo[static_cast<std::size_t>(t)];
+        return static_cast<std::size_t>(somma);
+    };
+    for (int d : {FR, SX, DX}) {
+        const std::size_t quanti = n({d});
+        auto [energia, distrazione, gravita] = d == FR   ? std::tie(a.EnergFR, a.DistrFR, a.GravFR)
+                                               : d == SX ? std::tie(a.EnergSX, a.DistrSX, a.GravSX)
+                                                         : std::tie(a.EnergDX, a.DistrDX, a.GravDX);
+        energia.reserve(quanti);
+        distrazione.reserve(quanti);
+        gravita.reserve(quanti);
+    }
+    a.EnergES.reserve(n({FR, SX, DX}));
+    a.EnergCO.reserve(n({FR, SX, DX}));
+    for (auto* v : {&a.DiffVettVelocTot, &a.ProbabilitaMorti_SenzaCinture, &a.ProbabilitaMorti_ConCinture,
+                    &a.ProbabilitaFeriti_SenzaCinture, &a.ProbabilitaFeriti_ConCinture})
+        v->reserve(n({0, 1, 2, 3, 4}));
+    a.EnergElastici.reserve(n({3}));
+    a.DistrElastici.reserve(n({3}));
+    a.EnergRigidi.reserve(n({4}));
+    a.DistrRigidi.reserve(n({4}));
 }
 
 } // namespace
@@ -239,8 +277,10 @@ void UnisciParziali(Modello& m, const ParzialiVerificati& parziali, const fs::pa
         // loaded whole, after that of one read while it was analysed.
         if (!chiusura.inFlusso)
             ospite.datasetCaricato(m, {});
-        if (i == 0)
+        if (i == 0) {
             AzzeraRisultati(m, ospite, chiusura.inFlusso);
+            riservaAccumulatori(m.risultati.acc, parziali, analizzati);
+        }
 
         const fs::path fileTabella = cartella / NomiUscita::tabella(m.dataset.NomeDelFile, suffisso);
         std::unique_ptr<Latin1LineWriter> tabella;

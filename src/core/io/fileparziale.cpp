@@ -19,8 +19,8 @@ namespace {
 
 constexpr char kFirma[8] = {'S', 'N', 'B', 'P', 'A', 'R', 'T', '\0'};
 constexpr std::size_t kBlocco = 1 << 20;
-/// 'E', five i64, three f64, one u8.
-constexpr std::size_t kChiusura = 1 + 5 * 8 + 3 * 8 + 1;
+/// 'E', ten i64, three f64, one u8.
+constexpr std::size_t kChiusura = 1 + 10 * 8 + 3 * 8 + 1;
 
 static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
 
@@ -101,6 +101,7 @@ void ScrittoreParziale::collisione(const CollisioneContata& c)
         aggiungi(blocco_, c.energiaColliso);
     }
     ++collisioni_;
+    ++perTipo_[c.ostacolo ? (c.elastico ? 3 : 4) : static_cast<std::size_t>(c.direzione)];
     if (blocco_.size() >= kBlocco)
         svuota();
 }
@@ -124,8 +125,11 @@ void ScrittoreParziale::chiudi(ChiusuraParziale c)
 {
     c.collisioni = collisioni_;
     c.righe = righe_;
+    c.perTipo = perTipo_;
     blocco_.push_back('E');
     for (std::int64_t v : {c.Coppie, c.IstantiDaEsaminare, c.IstantiEsaminati, c.collisioni, c.righe})
+        aggiungi(blocco_, v);
+    for (std::int64_t v : c.perTipo)
         aggiungi(blocco_, v);
     for (double v : {c.AreaLavoroX, c.AreaLavoroY, c.dtFile})
         aggiungi(blocco_, v);
@@ -235,9 +239,13 @@ ChiusuraParziale LettoreParziale::verifica()
             difetto("the partial result is cut short");
         somma.update(std::string_view(blocco.data(), n));
         restano -= n;
-        coda.append(blocco.data(), n);
-        if (coda.size() > kChiusura)
-            coda.erase(0, coda.size() - kChiusura);
+        if (n >= kChiusura) {
+            coda.assign(blocco.data() + n - kChiusura, kChiusura);
+        } else {
+            coda.append(blocco.data(), n);
+            if (coda.size() > kChiusura)
+                coda.erase(0, coda.size() - kChiusura);
+        }
     }
     char b[8];
     in.read(b, 8);
@@ -263,10 +271,12 @@ ChiusuraParziale LettoreParziale::verifica()
     c.IstantiEsaminati = valore(17, std::int64_t{});
     c.collisioni = valore(25, std::int64_t{});
     c.righe = valore(33, std::int64_t{});
-    c.AreaLavoroX = valore(41, double{});
-    c.AreaLavoroY = valore(49, double{});
-    c.dtFile = valore(57, double{});
-    c.inFlusso = valore(65, std::uint8_t{}) != 0;
+    for (std::size_t k = 0; k < c.perTipo.size(); ++k)
+        c.perTipo[k] = valore(41 + 8 * k, std::int64_t{});
+    c.AreaLavoroX = valore(81, double{});
+    c.AreaLavoroY = valore(89, double{});
+    c.dtFile = valore(97, double{});
+    c.inFlusso = valore(105, std::uint8_t{}) != 0;
     return c;
 }
 

@@ -4,6 +4,7 @@
 #include "core/support/checksum.h"
 #include "core/text/textfile.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +31,8 @@ namespace core {
 ///     'R' a row of the individual collisions table: text;
 ///     'Z' the two middle instants have one time: i32 instants.
 ///   'E' the close: i64 pairs, i64 instants to examine, i64 instants examined, i64 collisions,
-///   i64 rows, f64 working area X, Y (m), f64 time step (s), u8 read while analysed.
+///   i64 rows, i64 collisions straight on, veering left, veering right, with obstacles that give
+///   way, with rigid ones; f64 working area X, Y (m), f64 time step (s), u8 read while analysed.
 ///   u64 `Checksum64` of every byte before it.
 inline constexpr std::uint32_t VersioneFormatoParziale = 1;
 
@@ -54,6 +56,8 @@ struct ChiusuraParziale {
     std::int64_t Coppie = 0;
     std::int64_t IstantiDaEsaminare = 0, IstantiEsaminati = 0;
     std::int64_t collisioni = 0, righe = 0;
+    /// Counted collisions by kind: FR, SX, DX, elastic obstacles, rigid obstacles.
+    std::array<std::int64_t, 5> perTipo{};
     double AreaLavoroX = 0.0, AreaLavoroY = 0.0; ///< m
     double dtFile = 0.0;                         ///< s
     bool inFlusso = false;
@@ -79,6 +83,7 @@ private:
     std::string blocco_;
     Checksum64 somma_;
     std::int64_t collisioni_ = 0, righe_ = 0;
+    std::array<std::int64_t, 5> perTipo_{};
 };
 
 /// One record of a partial's body.
