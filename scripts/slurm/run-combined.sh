@@ -19,7 +19,8 @@
 # --keep), so that OUT holds exactly the combined run's files; after a failure it stays, for its logs.
 #
 # --wait returns when the merge job has ended, with its exit status; when a task has failed (then
-# Slurm cancels the merge job), it names each failed task, its file and its log, and exits with 1.
+# Slurm cancels the merge job), it waits for the other tasks, names each failed task, its file and
+# its log, and exits with 1.
 # Without --wait it prints the jobs' ids and returns at once.
 set -euo pipefail
 
@@ -327,6 +328,12 @@ done
 if [ "$state" = COMPLETED ] && [ "$status" = 0 ]; then
     echo "run-combined.sh: merge job $MERGE_ID completed; the results are in $OUT" >&2
     exit 0
+fi
+if [ "$state" = CANCELLED ]; then
+    # A task has failed, and the others may still run: every failure is named once they have ended.
+    while [ -n "$(squeue -h -j "$ARRAY_ID" -o %i 2>/dev/null)" ]; do
+        sleep "$pause"
+    done
 fi
 if [ "$state" = CANCELLED ] && report_failed_tasks "$RUN" "$ARRAY_ID"; then
     echo "run-combined.sh: the merge job $MERGE_ID did not run; partials and logs are in $RUN" >&2
