@@ -270,8 +270,10 @@ if [ -z "$WORK" ]; then
     WORK=$OUT/.partials
     BASE_DEFAULT=1
 fi
+WORK=$(realpath -m -- "$WORK")
+# sbatch takes a log's path with a backslash literally, "%a" included: the tasks would share one log.
+[[ $WORK != *\\* ]] || fail "$WORK: sbatch cannot name the logs of a folder with a backslash in its path"
 mkdir -p -- "$WORK"
-WORK=$(realpath -- "$WORK")
 RUN=$(mktemp -d -- "$WORK/run-XXXXXX")
 mkdir -- "$RUN/parts" "$RUN/status" "$RUN/logs"
 printf '%s\0' "${FILES[@]}" > "$RUN/files"
