@@ -12,7 +12,8 @@
 #
 # sbatch's own options come only from Slurm's input environment variables (SBATCH_PARTITION,
 # SBATCH_ACCOUNT, SBATCH_TIMELIMIT, SBATCH_MEM_PER_CPU, ...); this script gives only the array, the
-# dependency, the job names (unless SBATCH_JOB_NAME is set) and the logs.
+# dependency, the job names (unless SBATCH_JOB_NAME is set) and the logs (SBATCH_ARRAY_INX,
+# SBATCH_WAIT, SBATCH_OUTPUT and SBATCH_ERROR are ignored).
 #
 # The partial results, the list of files, the tasks' exit statuses and the logs go into a run folder
 # made under OUT/.partials (or under --work DIR): after a successful merge it is removed (unless
@@ -283,6 +284,9 @@ printf '%s\0' "$BATCH" > "$RUN/batch"
 printf '%s\0' "$OUT" > "$RUN/out"
 printf '%s\0' "$KEEP" "$BASE_DEFAULT" > "$RUN/cleanup"
 
+# The array, the logs and the waiting are this script's: those of the environment would change
+# what the jobs are.
+unset SBATCH_ARRAY_INX SBATCH_WAIT SBATCH_ERROR SBATCH_OUTPUT
 # sbatch reads "%" in a log's path as a pattern; "%%" is the character itself.
 LOGS=${RUN//%/%%}/logs
 name_task=() name_merge=()
