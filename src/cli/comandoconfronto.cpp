@@ -1,5 +1,7 @@
 #include "cli/comandoconfronto.h"
 
+#include "cli/terminale.h"
+
 #include "core/analysis/confronto.h"
 #include "core/analysis/rapportoconfronto.h"
 #include "core/support/error.h"
@@ -8,60 +10,16 @@
 #include "render/mappedifferenze.h"
 
 #include <algorithm>
-#include <atomic>
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
-#include <unistd.h>
 
 namespace batch {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::atomic<bool> fermato{false};
-
-extern "C" void suFermata(int)
-{
-    fermato = true;
-}
-
-struct UsoErrato : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-/// Progress on standard error when it is a terminal; Ctrl+C stops the comparison.
-class AvanzamentoTerminale : public core::Feedback {
-public:
-    explicit AvanzamentoTerminale(std::ostream& err) : err_(err), terminale_(isatty(STDERR_FILENO) != 0) {}
-    void progress(std::int64_t done, std::int64_t total) override
-    {
-        if (!terminale_ || total <= 0)
-            return;
-        const int percento = static_cast<int>(std::clamp<std::int64_t>(done * 100 / total, 0, 100));
-        if (percento != ultimo_) {
-            ultimo_ = percento;
-            err_ << "\r" << percento << "% " << std::flush;
-        }
-    }
-    bool canceled() const override { return fermato.load(); }
-    void message(core::Severity, std::string_view text) override { err_ << text << '\n'; }
-    void chiudi()
-    {
-        if (terminale_ && ultimo_ >= 0)
-            err_ << "\r     \r" << std::flush;
-    }
-
-private:
-    std::ostream& err_;
-    bool terminale_;
-    int ultimo_ = -1;
-};
 
 /// The setting options and the field of each alternative's settings they set.
 const std::map<std::string, std::string core::Impostazioni::*> kImpostazioni = {
@@ -104,14 +62,14 @@ OpzioniComando leggiOpzioni(const std::vector<std::string>& args)
         } else if (a.size() > 1 && a[0] == '-') {
             if (!kImpostazioni.count(a) && a != "--network" && a != "--out" && a != "--engine" &&
                 a != "--format")
-                throw UsoErrato("unknown option " + a);
+                throw UsageError("unknown option " + a);
             if (i + 1 >= args.size())
-                throw UsoErrato("option " + a + " needs a value");
+                throw UsageError("option " + a + " needs a value");
             opzioni.emplace_back(a, args[++i]);
         } else {
             const auto uguale = a.find('=');
             if (uguale == std::string::npos || uguale == 0 || uguale + 1 == a.size())
-                throw UsoErrato("an alternative is given as NAME=FOLDER, not \"" + a + "\"");
+                throw UsageError("an alternative is given as NAME=FOLDER, not \"" + a + "\"");
             core::Alternativa alt;
             alt.nome = a.substr(0, uguale);
             alt.cartella = a.substr(uguale + 1);
@@ -119,17 +77,17 @@ OpzioniComando leggiOpzioni(const std::vector<std::string>& args)
         }
     }
     if (o.alternative.size() < 2)
-        throw UsoErrato("a comparison needs at least two alternatives (NAME=FOLDER)");
+        throw UsageError("a comparison needs at least two alternatives (NAME=FOLDER)");
     for (const auto& [nome, valore] : opzioni) {
         if (nome == "--out") {
             o.cartellaUscita = valore;
         } else if (nome == "--engine") {
             if (valore != "fast" && valore != "reference")
-                throw UsoErrato("--engine must be fast or reference");
+                throw UsageError("--engine must be fast or reference");
             o.confronto.motore = valore == "reference" ? core::Motore::Riferimento : core::Motore::Veloce;
         } else if (nome == "--format") {
             if (valore != "ssam" && valore != "corvina")
-                throw UsoErrato("--format must be ssam or corvina");
+                throw UsageError("--format must be ssam or corvina");
             o.confronto.formato =
                 valore == "ssam" ? core::FormatoTraiettorie::Ssam : core::FormatoTraiettorie::Corvina;
         } else {
@@ -148,15 +106,8 @@ OpzioniComando leggiOpzioni(const std::vector<std::string>& args)
         }
     }
     if (o.cartellaUscita.empty())
-        throw UsoErrato("compare needs --out DIR");
+        throw UsageError("compare needs --out DIR");
     return o;
-}
-
-void stampaTempo(std::ostream& err, const std::string& fase, double secondi)
-{
-    char testo[32];
-    std::snprintf(testo, sizeof testo, "%.3f", secondi);
-    err << "timing " << fase << ' ' << testo << '\n' << std::flush;
 }
 
 } // namespace
@@ -190,14 +141,13 @@ int comandoConfronto(const std::vector<std::string>& args, std::ostream& out, st
     OpzioniComando o;
     try {
         o = leggiOpzioni(args);
-    } catch (const UsoErrato& e) {
+    } catch (const UsageError& e) {
         err << "sonnambulo-batch compare: " << e.what() << "\n" << usoConfronto();
         return 2;
     }
 
-    fermato = false;
-    std::signal(SIGINT, suFermata);
-    AvanzamentoTerminale avanzamento(err);
+    const InterruptGuard ctrlC;
+    TerminalFeedback avanzamento(err, false);
     try {
         const core::Stopwatch orologio;
         // Numbers typed on the command line follow the files' decimal comma.
@@ -207,7 +157,7 @@ int comandoConfronto(const std::vector<std::string>& args, std::ostream& out, st
         std::map<std::string, double> fasi;
         o.confronto.fase = [&fasi](const char* nome, double secondi) { fasi[nome] += secondi; };
         const core::EsitoConfronto esito = core::EseguiConfronto(o.alternative, o.confronto, avanzamento);
-        avanzamento.chiudi();
+        avanzamento.finish();
         const double analisi = orologio.seconds();
         if (esito.interrotto) {
             err << "sonnambulo-batch compare: interrupted; nothing compared\n";
@@ -223,14 +173,14 @@ int comandoConfronto(const std::vector<std::string>& args, std::ostream& out, st
         render::salvaDifferenze(esito, cartella, o.confronto.numeri);
         if (o.tempi) {
             for (const char* fase : {"load", "analysis"})
-                stampaTempo(err, std::string("total-") + fase, fasi[fase]);
-            stampaTempo(err, "analyses", analisi);
-            stampaTempo(err, "comparison", orologioConfronto.seconds());
-            stampaTempo(err, "total", orologio.seconds());
+                printTiming(err, std::string("total-") + fase, fasi[fase]);
+            printTiming(err, "analyses", analisi);
+            printTiming(err, "comparison", orologioConfronto.seconds());
+            printTiming(err, "total", orologio.seconds());
         }
         return 0;
     } catch (const std::exception& e) {
-        avanzamento.chiudi();
+        avanzamento.finish();
         err << "sonnambulo-batch compare: " << e.what() << "\n";
         return 1;
     }

@@ -1,5 +1,7 @@
 #include "cli/comandofrequenze.h"
 
+#include "cli/terminale.h"
+
 #include "core/analysis/frequenze.h"
 #include "core/support/error.h"
 #include "core/text/numberformat.h"
@@ -25,10 +27,6 @@ constexpr double LarghezzaPiramide = 494.0, AltezzaPiramide = 529.0;
 constexpr int LarghezzaGrafico = 400, AltezzaGrafico = 318;
 const std::string kNomeBase = "Grafico";
 
-struct UsoErrato : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 struct OpzioniFrequenze {
     std::string tabella;
     std::string cartellaUscita;
@@ -43,7 +41,7 @@ OpzioniFrequenze leggiOpzioni(const std::vector<std::string>& args)
         const std::string& a = args[i];
         auto valore = [&]() -> std::string {
             if (i + 1 >= args.size())
-                throw UsoErrato("option " + a + " needs a value");
+                throw UsageError("option " + a + " needs a value");
             return args[++i];
         };
         if (a == "--thresholds")
@@ -53,18 +51,18 @@ OpzioniFrequenze leggiOpzioni(const std::vector<std::string>& args)
         else if (a == "--out")
             o.cartellaUscita = valore();
         else if (a.size() > 1 && a[0] == '-')
-            throw UsoErrato("unknown option " + a);
+            throw UsageError("unknown option " + a);
         else if (o.tabella.empty())
             o.tabella = a;
         else
-            throw UsoErrato("one occurrence table only");
+            throw UsageError("one occurrence table only");
     }
     if (o.tabella.empty())
-        throw UsoErrato("no occurrence table given");
+        throw UsageError("no occurrence table given");
     if (o.cartellaUscita.empty())
-        throw UsoErrato("--out DIR is needed");
+        throw UsageError("--out DIR is needed");
     if (o.soglie && o.uniformi)
-        throw UsoErrato("--thresholds and --uniform exclude each other");
+        throw UsageError("--thresholds and --uniform exclude each other");
     return o;
 }
 
@@ -92,7 +90,7 @@ std::vector<std::string> testiSoglie(const OpzioniFrequenze& o, const core::Dati
         return core::soglieBase();
     std::int32_t righe = 0;
     if (!formato.tryToInt(*o.uniformi, righe) || righe < 2)
-        throw UsoErrato("--uniform needs a number of rows of 2 or more");
+        throw UsageError("--uniform needs a number of rows of 2 or more");
     const double massimo = formato.toDouble(formato.general(dati.Max));
     std::vector<std::string> testi;
     for (const double s : core::soglieUniformi(massimo, righe))
@@ -155,7 +153,7 @@ int comandoFrequenze(const std::vector<std::string>& args, std::ostream& out, st
         for (const auto& riga : righe)
             out << riga << '\n';
         return 0;
-    } catch (const UsoErrato& e) {
+    } catch (const UsageError& e) {
         err << "sonnambulo-batch frequencies: " << e.what() << "\n" << usoFrequenze();
         return 2;
     } catch (const std::exception& e) {

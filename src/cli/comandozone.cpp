@@ -1,5 +1,7 @@
 #include "cli/comandozone.h"
 
+#include "cli/terminale.h"
+
 #include "core/analysis/analisizone.h"
 #include "core/io/filezone.h"
 #include "core/io/listafile.h"
@@ -8,8 +10,6 @@
 #include "core/text/textfile.h"
 
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -21,23 +21,6 @@ namespace batch {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::atomic<bool> fermato{false};
-
-extern "C" void suInterruzioneZone(int)
-{
-    fermato = true;
-}
-
-/// Ctrl+C stops the flow count between two checks; the rest of the command goes on.
-class FeedbackZone : public core::Feedback {
-public:
-    bool canceled() const override { return fermato.load(); }
-};
-
-struct UsoErrato : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 struct OpzioniZone {
     std::string zone;
@@ -73,23 +56,23 @@ OpzioniZone leggiOpzioni(const std::vector<std::string>& args)
                 *it->second = a.substr(a.find('=') + 1);
             } else {
                 if (i + 1 >= args.size())
-                    throw UsoErrato("option " + a + " needs a value");
+                    throw UsageError("option " + a + " needs a value");
                 *it->second = args[++i];
             }
             if (nome == "--time-step")
                 o.deltaTempo = deltaTempo;
         } else if (a.size() > 1 && a[0] == '-') {
-            throw UsoErrato("unknown option " + a);
+            throw UsageError("unknown option " + a);
         } else {
             o.traiettorie.push_back(a);
         }
     }
     if (o.zone.empty())
-        throw UsoErrato("--zones FILE.zon is needed");
+        throw UsageError("--zones FILE.zon is needed");
     if (o.griglie.empty())
-        throw UsoErrato("--grids DIR is needed (the folder of the saved grid tables)");
+        throw UsageError("--grids DIR is needed (the folder of the saved grid tables)");
     if (!o.formato.empty() && o.formato != "ssam" && o.formato != "corvina")
-        throw UsoErrato("--format must be ssam or corvina");
+        throw UsageError("--format must be ssam or corvina");
     return o;
 }
 
@@ -110,7 +93,7 @@ core::FormatoTraiettorie formatoDeiFile(const OpzioniZone& o)
         if (fs::is_directory(p))
             continue;
         if (csv && *csv != estensioneCsv(p))
-            throw UsoErrato(
+            throw UsageError(
                 "the trajectory files are of two formats (.csv and others): choose one with --format");
         csv = estensioneCsv(p);
     }
@@ -191,18 +174,16 @@ int comandoZone(const std::vector<std::string>& args, std::ostream& out, std::os
         dati.file = fileDeiFlussi(o.traiettorie, tipo);
         dati.AnalizzaFlussi = !dati.file.empty();
 
-        fermato = false;
-        const auto precedente = std::signal(SIGINT, suInterruzioneZone);
-        FeedbackZone feedback;
         std::vector<core::RigaZone> righe;
         std::vector<std::string> note;
-        try {
+        bool fermato = false;
+        {
+            // Ctrl+C stops the flow count between two checks; the rest of the command goes on.
+            const InterruptGuard ctrlC;
+            SilentTerminalFeedback feedback;
             note = core::AnalizzaZone(dati, righe, formato, feedback);
-        } catch (...) {
-            std::signal(SIGINT, precedente);
-            throw;
+            fermato = interrupted();
         }
-        std::signal(SIGINT, precedente);
 
         for (const auto& nota : note)
             err << nota << '\n';
@@ -218,7 +199,7 @@ int comandoZone(const std::vector<std::string>& args, std::ostream& out, std::os
             return 130;
         }
         return 0;
-    } catch (const UsoErrato& e) {
+    } catch (const UsageError& e) {
         err << "sonnambulo-batch zones: " << e.what() << "\n" << usoZone();
         return 2;
     } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include "cli/replay.h"
 
+#include "cli/terminale.h"
+
 #include "core/analysis/animazione.h"
 #include "core/io/caricacorvina.h"
 #include "core/io/caricaostacoli.h"
@@ -18,10 +20,6 @@ namespace batch {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 struct OpzioniReplay {
     std::string tempo;

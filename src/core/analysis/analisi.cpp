@@ -186,16 +186,16 @@ public:
             const ImpattoVeicoli& imp = tutti.imp[d];
             if (!(imp.energia > m_.parametri.LimiteEnergiaMinima))
                 continue;
-            auto& a = m_.risultati.acc;
-            ArrayDirezione arr = arrayDi(a, d);
-            ++arr.conta;
-            arr.energia.push_back(static_cast<float>(imp.energia));
-            arr.distrazione.push_back(static_cast<float>(imp.distrazione));
-            arr.gravita.push_back(static_cast<float>(imp.gravita));
-            a.EnergES.push_back(static_cast<float>(imp.energiaEsame));
-            a.EnergCO.push_back(static_cast<float>(imp.energiaColliso));
-            aggiungiProbabilita(a, imp.diffVettVelocita);
-            ospite_.puntoCollisione(m_, c.CentroColl[d], imp.energia, d);
+            CollisioneContata contata;
+            contata.direzione = d;
+            contata.centro = c.CentroColl[d];
+            contata.energia = imp.energia;
+            contata.diffVettVelocita = imp.diffVettVelocita;
+            contata.distrazione = static_cast<float>(imp.distrazione);
+            contata.gravita = static_cast<float>(imp.gravita);
+            contata.energiaEsame = static_cast<float>(imp.energiaEsame);
+            contata.energiaColliso = static_cast<float>(imp.energiaColliso);
+            ContaCollisione(m_, ospite_, contata, avvisi_);
             if (dettagli_) {
                 OspiteAnalisi::DettaglioCollisione det;
                 det.istante = tutti.t0;
@@ -204,9 +204,6 @@ public:
                 det.diffVettVelocita = imp.diffVettVelocita;
                 ospite_.dettaglioCollisione(m_, c.CentroColl[d], imp.energia, d, det);
             }
-            if (m_.impostazioni.AnalisiAree)
-                PosizionaCollisioneSullaGriglia(m_.risultati.aree, c.CentroColl[d], imp.energia,
-                                                imp.diffVettVelocita, d, avvisi_);
         }
     }
 
@@ -229,18 +226,15 @@ public:
                                m_.formato);
             if (!(imp.energia > m_.parametri.LimiteEnergiaMinima))
                 continue;
-            auto& a = m_.risultati.acc;
-            aggiungiProbabilita(a, imp.diffVettVelocita);
-            if (imp.elastico) {
-                ++a.CollElastici;
-                a.EnergElastici.push_back(static_cast<float>(imp.energia));
-                a.DistrElastici.push_back(static_cast<float>(imp.distrazione));
-            } else {
-                ++a.CollRigidi;
-                a.EnergRigidi.push_back(static_cast<float>(imp.energia));
-                a.DistrRigidi.push_back(static_cast<float>(imp.distrazione));
-            }
-            ospite_.puntoCollisione(m_, c.CentroColl[d], imp.energia, d);
+            CollisioneContata contata;
+            contata.direzione = d;
+            contata.ostacolo = true;
+            contata.elastico = imp.elastico;
+            contata.centro = c.CentroColl[d];
+            contata.energia = imp.energia;
+            contata.diffVettVelocita = imp.diffVettVelocita;
+            contata.distrazione = static_cast<float>(imp.distrazione);
+            ContaCollisione(m_, ospite_, contata, avvisi_);
             if (dettagli_) {
                 OspiteAnalisi::DettaglioCollisione det;
                 det.istante = t0;
@@ -250,9 +244,6 @@ public:
                 det.diffVettVelocita = imp.diffVettVelocita;
                 ospite_.dettaglioCollisione(m_, c.CentroColl[d], imp.energia, d, det);
             }
-            if (m_.impostazioni.AnalisiAree)
-                PosizionaCollisioneSullaGriglia(m_.risultati.aree, c.CentroColl[d], imp.energia,
-                                                imp.diffVettVelocita, StratoOstacoli, avvisi_);
         }
     }
 
@@ -405,6 +396,60 @@ std::int64_t passiDellaCorsa(double D, double dt0, int L)
 
 } // namespace
 
+void AzzeraRisultati(Modello& m, OspiteAnalisi& ospite, bool inFlusso)
+{
+    const auto& imp = m.impostazioni;
+    m.risultati.acc.clear();
+    m.risultati.TiniSim = std::chrono::system_clock::now();
+    m.parametri.LatoArea = m.formato.toDouble(imp.LatoArea);
+    // A dataset read while it is analysed has its working area only at the end: its grids
+    // take their shape then (`FissaGriglie`).
+    if (imp.AnalisiAree && inFlusso)
+        ApriGriglie(m.risultati.aree, m.parametri.LatoArea);
+    else if (imp.AnalisiAree)
+        DimensionaGriglie(m.risultati.aree, m.dataset.AreaLavoroX, m.dataset.AreaLavoroY,
+                          m.parametri.LatoArea);
+    ospite.disegnaRete(m);
+}
+
+void ContaCollisione(Modello& m, OspiteAnalisi& ospite, const CollisioneContata& c,
+                     std::vector<std::string>& avvisi)
+{
+    auto& a = m.risultati.acc;
+    if (c.ostacolo) {
+        aggiungiProbabilita(a, c.diffVettVelocita);
+        if (c.elastico) {
+            ++a.CollElastici;
+            a.EnergElastici.push_back(static_cast<float>(c.energia));
+            a.DistrElastici.push_back(c.distrazione);
+        } else {
+            ++a.CollRigidi;
+            a.EnergRigidi.push_back(static_cast<float>(c.energia));
+            a.DistrRigidi.push_back(c.distrazione);
+        }
+    } else {
+        ArrayDirezione arr = arrayDi(a, c.direzione);
+        ++arr.conta;
+        arr.energia.push_back(static_cast<float>(c.energia));
+        arr.distrazione.push_back(c.distrazione);
+        arr.gravita.push_back(c.gravita);
+        a.EnergES.push_back(c.energiaEsame);
+        a.EnergCO.push_back(c.energiaColliso);
+        aggiungiProbabilita(a, c.diffVettVelocita);
+    }
+    ospite.puntoCollisione(m, c.centro, c.energia, c.direzione);
+    ospite.collisioneContata(m, c);
+    if (m.impostazioni.AnalisiAree)
+        PosizionaCollisioneSullaGriglia(m.risultati.aree, c.centro, c.energia, c.diffVettVelocita,
+                                        c.ostacolo ? StratoOstacoli : static_cast<int>(c.direzione), avvisi);
+}
+
+std::string rigaIntervalloNullo(int L, int IndiceFile)
+{
+    return "ATTENZIONE: intervallo nullo tra gli istanti " + std::to_string(L / 2 - 1) + " e " +
+           std::to_string(L / 2) + " (File: " + std::to_string(IndiceFile) + "): analisi non eseguita.";
+}
+
 std::string rigaInterruzione(const Accumulatori& acc, const NumberFormat& formato)
 {
     std::string riga = "Analisi interrotta: istanti esaminati " + std::to_string(acc.IstantiEsaminati) +
@@ -443,19 +488,8 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
     const auto& imp = m.impostazioni;
 
     // 1. Reset
-    if (IndiceFile == 0 || imp.AnalizzaFileSingolarmente) {
-        m.risultati.acc.clear();
-        m.risultati.TiniSim = std::chrono::system_clock::now();
-        m.parametri.LatoArea = m.formato.toDouble(imp.LatoArea);
-        // A dataset read while it is analysed has its working area only at the end: its grids
-        // take their shape then (`FissaGriglie`).
-        if (imp.AnalisiAree && flusso)
-            ApriGriglie(m.risultati.aree, m.parametri.LatoArea);
-        else if (imp.AnalisiAree)
-            DimensionaGriglie(m.risultati.aree, m.dataset.AreaLavoroX, m.dataset.AreaLavoroY,
-                              m.parametri.LatoArea);
-        ospite.disegnaRete(m);
-    }
+    if (IndiceFile == 0 || imp.AnalizzaFileSingolarmente)
+        AzzeraRisultati(m, ospite, flusso != nullptr);
 
     // 2. Preparation
     const double D = m.formato.toDouble(imp.TempoDistrazione);
@@ -477,9 +511,8 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
     if (dt0 == 0) {
         // Two middle instants with the same time: the steps of a distraction cannot be
         // counted, so nothing is scanned; the report still covers what earlier datasets gave.
-        avvisi.push_back("ATTENZIONE: intervallo nullo tra gli istanti " + std::to_string(L / 2 - 1) + " e " +
-                         std::to_string(L / 2) + " (File: " + std::to_string(IndiceFile) +
-                         "): analisi non eseguita.");
+        avvisi.push_back(rigaIntervalloNullo(L, IndiceFile));
+        ospite.intervalloNullo(m, L);
     } else {
         const std::int64_t K = passiDellaCorsa(D, dt0, L);
         RegistroCollisioni registro(m, ospite, versaRiga, avvisi);
@@ -501,6 +534,13 @@ void EseguiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite, Feedback& 
     const bool fermata = m.fermaAnalisi.load() || feedback.canceled();
     if (!fermata)
         feedback.progress(progressoMax, progressoMax);
+    ConcludiAnalisi(m, IndiceFile, ospite, avvisi, std::move(righe), fermata);
+}
+
+void ConcludiAnalisi(Modello& m, int IndiceFile, OspiteAnalisi& ospite,
+                     const std::vector<std::string>& avvisi, std::vector<RigaTabella>&& righe, bool fermata)
+{
+    const auto& imp = m.impostazioni;
     m.risultati.console.clear();
     m.risultati.console.insert(m.risultati.console.end(), avvisi.begin(), avvisi.end());
 

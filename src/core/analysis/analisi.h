@@ -8,8 +8,26 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace core {
+
+/// One counted collision as the results take it (energy above the minimum threshold): a
+/// vehicle-vehicle one in direction `direzione`, or a vehicle-obstacle one (`ostacolo`).
+/// Energies in J, distraction time in s, speed-vector difference in km/h, `centro` in m.
+struct CollisioneContata {
+    Direzione direzione = FR;
+    bool ostacolo = false;
+    bool elastico = false; ///< an obstacle that gives way
+    TPointF centro;
+    double energia = 0.0;
+    double diffVettVelocita = 0.0;
+    float distrazione = 0.0f;
+    // Vehicle-vehicle collisions only.
+    float gravita = 0.0f;
+    float energiaEsame = 0.0f;
+    float energiaColliso = 0.0f;
+};
 
 /// What the analysis asks of whoever shows its results (the main window's maps, the batch
 /// command's pictures). Called on the thread that runs the analysis.
@@ -40,6 +58,13 @@ public:
     {
         (void)modello, (void)centro, (void)energia, (void)d, (void)dettaglio;
     }
+    /// Every counted collision, in scan order, after its dot (`puntoCollisione`).
+    virtual void collisioneContata(const Modello& modello, const CollisioneContata& collisione)
+    {
+        (void)modello, (void)collisione;
+    }
+    /// The dataset's two middle instants have one time (its `istanti` instants are not scanned).
+    virtual void intervalloNullo(const Modello& modello, int istanti) { (void)modello, (void)istanti; }
     /// The results of the run are complete (once per report: the last dataset of a combined
     /// run, every dataset run individually): draw whatever shows them, the legends among them.
     virtual void risultatiPronti(const Modello& modello) { (void)modello; }
@@ -66,6 +91,26 @@ using VersaRiga = std::function<void(const RigaTabella&)>;
 /// `versaRiga` throws.
 void EseguiAnalisi(Modello& modello, int IndiceFile, OspiteAnalisi& ospite, Feedback& feedback,
                    FlussoIstanti* flusso = nullptr, const VersaRiga* versaRiga = nullptr);
+
+/// Step 1 of a run at its reset: empty accumulators, start time, grid side and (with "Analyze
+/// dangerous areas") grids sized by the dataset's working area, or provisional ones for a dataset
+/// read while it is analysed (`inFlusso`); the host draws the network.
+void AzzeraRisultati(Modello& modello, OspiteAnalisi& ospite, bool inFlusso);
+
+/// Adds counted collision `c` to the results as the scan does: the accumulators, the host's dot
+/// (`puntoCollisione`, `collisioneContata`) and, with "Analyze dangerous areas", the grids
+/// (faults met there go to `avvisi`).
+void ContaCollisione(Modello& modello, OspiteAnalisi& ospite, const CollisioneContata& c,
+                     std::vector<std::string>& avvisi);
+
+/// The end of a run of dataset `IndiceFile` whose scan is over: the console starts again with
+/// `avvisi`, the report (and normalised grids) when this is the last or only dataset, the table
+/// takes `righe`, and the closing lines follow (with `rigaInterruzione` when `fermata`).
+void ConcludiAnalisi(Modello& modello, int IndiceFile, OspiteAnalisi& ospite,
+                     const std::vector<std::string>& avvisi, std::vector<RigaTabella>&& righe, bool fermata);
+
+/// The console line of a dataset of `istanti` instants whose two middle ones have one time.
+std::string rigaIntervalloNullo(int istanti, int IndiceFile);
 
 /// The console line that ends the report of a stopped run: how many of the instants to examine
 /// the run examined ("Analisi interrotta: istanti esaminati 120 su 237 (50,6 %), ...").

@@ -32,44 +32,6 @@ bool nomeSicuro(const std::string& testo)
            testo.find("..") == std::string::npos && testo.find('\0') == std::string::npos;
 }
 
-/// An output folder that a run may create, with the folders above it that do not exist yet:
-/// those the run leaves empty (it failed before writing into them) go again, so that a failed
-/// run leaves nothing behind.
-class CartellaUscita {
-public:
-    explicit CartellaUscita(const fs::path& cartella)
-    {
-        std::error_code ec;
-        for (fs::path p = cartella; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
-            nuove_.push_back(p);
-            if (p == p.parent_path())
-                break;
-        }
-    }
-    ~CartellaUscita()
-    {
-        for (const fs::path& p : nuove_) { // the innermost first
-            std::error_code ec;
-            if (!fs::is_empty(p, ec) || ec)
-                return;
-            fs::remove(p, ec);
-        }
-    }
-    CartellaUscita(const CartellaUscita&) = delete;
-    CartellaUscita& operator=(const CartellaUscita&) = delete;
-
-private:
-    std::vector<fs::path> nuove_;
-};
-
-void creaCartella(const fs::path& cartella)
-{
-    std::error_code ec;
-    fs::create_directories(cartella, ec);
-    if (ec || !fs::is_directory(cartella))
-        throw Error(cartella.string(), 0, 0, "cannot create the folder (" + ec.message() + ")");
-}
-
 std::string senzaEstensione(std::string nome)
 {
     // A compressed file is named after the file it holds ("fcd.xml.gz" as "fcd.xml").
@@ -165,7 +127,8 @@ private:
 bool eseguiInFlusso(Modello& m, const fs::path& file, int indice, const std::vector<std::string>& nomi,
                     const fs::path& cartellaTabella, const std::string& suffisso, OspiteEsecuzione& ospite,
                     Feedback& feedback, EsitoCaricamento& esito, std::unique_ptr<Latin1LineWriter>& tabella,
-                    ContaEsposizione& esposizione, const std::optional<Cornice>& cornice = std::nullopt)
+                    ContaEsposizione& esposizione, const std::optional<Cornice>& cornice = std::nullopt,
+                    const VersaRiga* versaEsterna = nullptr)
 {
     if (ospite.vociPerFetta() == 0)
         return false;
@@ -180,7 +143,9 @@ bool eseguiInFlusso(Modello& m, const fs::path& file, int indice, const std::vec
     flusso->impostaVociPerFetta(ospite.vociPerFetta());
     m.dataset.Lista_File = nomi; // the loader lists the file's folder; the run keeps its own list
     VersaRiga versa;
-    if (!m.impostazioni.NonMostrareLaTabella) {
+    if (versaEsterna && !m.impostazioni.NonMostrareLaTabella) {
+        versa = *versaEsterna;
+    } else if (!m.impostazioni.NonMostrareLaTabella) {
         creaCartella(cartellaTabella);
         tabella = std::make_unique<Latin1LineWriter>(cartellaTabella /
                                                      NomiUscita::tabella(m.dataset.NomeDelFile, suffisso));
@@ -249,12 +214,6 @@ void scriviTabellaDataset(Modello& m, const fs::path& cartella, const std::strin
     }
 }
 
-/// The console line of a folder entry that a multiple run leaves out.
-std::string rigaFileSaltato(const fs::path& file)
-{
-    return "File non analizzato, non e' un file di traiettorie:\t" + file.filename().string();
-}
-
 /// With "Analyze frequencies": the occurrence tables into `cartella`, then the completion signal.
 void occorrenze(Modello& m, const fs::path& cartella, OspiteEsecuzione& ospite, Feedback& feedback)
 {
@@ -265,6 +224,112 @@ void occorrenze(Modello& m, const fs::path& cartella, OspiteEsecuzione& ospite, 
 }
 
 } // namespace
+
+CartellaUscita::CartellaUscita(const fs::path& cartella)
+{
+    std::error_code ec;
+    for (fs::path p = cartella; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+        nuove_.push_back(p);
+        if (p == p.parent_path())
+            break;
+    }
+}
+
+CartellaUscita::~CartellaUscita()
+{
+    for (const fs::path& p : nuove_) { // the innermost first
+        std::error_code ec;
+        if (!fs::is_empty(p, ec) || ec)
+            return;
+        fs::remove(p, ec);
+    }
+}
+
+void creaCartella(const fs::path& cartella)
+{
+    std::error_code ec;
+    fs::create_directories(cartella, ec);
+    if (ec || !fs::is_directory(cartella))
+        throw Error(cartella.string(), 0, 0, "cannot create the folder (" + ec.message() + ")");
+}
+
+std::string rigaFileSaltato(const fs::path& file)
+{
+    return "File non analizzato, non e' un file di traiettorie:\t" + file.filename().string();
+}
+
+FileDellaCorsa fileDellaCorsa(FormatoTraiettorie tipo, const std::vector<fs::path>& elenco,
+                              Feedback& feedback)
+{
+    // The entries that are no trajectory files (a report or a table saved beside the datasets, a
+    // sub-folder) are left out, each with a console line, and the run goes on with the others.
+    // When none is, the run takes them all, and the loader says what is wrong with the first.
+    FileDellaCorsa esito;
+    std::vector<std::pair<fs::path, std::string>> esclusi;
+    for (const auto& f : elenco) {
+        std::string motivo = motivoNonTraiettorie(tipo, f);
+        if (motivo.empty())
+            esito.files.push_back(f);
+        else
+            esclusi.emplace_back(f, std::move(motivo));
+    }
+    if (esito.files.empty()) {
+        esito.files = elenco;
+        return esito;
+    }
+    for (const auto& [f, motivo] : esclusi) {
+        esito.saltati.push_back(rigaFileSaltato(f));
+        feedback.message(Severity::Warning, f.string() + ": not analysed, " + motivo);
+    }
+    return esito;
+}
+
+void SalvaAnalisiCombinata(Modello& m, const fs::path& cartella, const std::string& suffisso,
+                           TabelleInAttesa& tabelle, OspiteEsecuzione& ospite, Feedback& feedback)
+{
+    creaCartella(cartella);
+    for (auto& [file, tabella] : tabelle)
+        tabella->commit();
+    tabelle.clear();
+    writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.risultati.console);
+    ospite.segnaleCompletamento();
+    ospite.risultatiSalvati(m, cartella, suffisso);
+    occorrenze(m, cartella, ospite, feedback);
+    if (m.impostazioni.AnalisiAree && m.risultati.aree.presenti())
+        cronometra(ospite, "areas", [&] { SalvaMatriciAree(m, cartella); });
+}
+
+EsitoDatasetParziale AnalisiDatasetParziale(Modello& m, const fs::path& file,
+                                            const std::optional<Cornice>& cornice, OspiteEsecuzione& ospite,
+                                            Feedback& feedback, const VersaRiga& versaRiga)
+{
+    m.formato.setDecimalSeparator(',');
+    validaImpostazioni(m.impostazioni, m.formato);
+    const std::string suffisso = suffissoUscita(m.impostazioni);
+    leggiParametri(m);
+    m.fermaAnalisi = false;
+    m.AnalisiMultipla = true;
+    const std::vector<std::string> nomi = {file.filename().string()};
+    m.dataset.Lista_File = nomi;
+    ospite.preparaMappe(m);
+    EsitoDatasetParziale esito;
+    std::unique_ptr<Latin1LineWriter> nessuna;
+    ContaEsposizione esposizione;
+    esito.inFlusso = eseguiInFlusso(m, file, 0, nomi, {}, suffisso, ospite, feedback, esito.esito, nessuna,
+                                    esposizione, cornice, &versaRiga);
+    if (!esito.inFlusso) {
+        cronometra(ospite, "load", [&] { esito.esito = carica(m, file, feedback, cornice); });
+        m.dataset.Lista_File = nomi;
+        controllaMappe(m, file);
+    }
+    ospite.datasetCaricato(m, esito.esito);
+    if (!esito.inFlusso) {
+        cronometra(ospite, "analysis", [&] { eseguiDataset(m, file, 0, ospite, feedback); });
+        for (const RigaTabella& r : m.risultati.tabella)
+            versaRiga(r);
+    }
+    return esito;
+}
 
 std::string suffissoUscita(const Impostazioni& imp)
 {
@@ -314,27 +379,9 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& elenco, const fs::
     leggiParametri(m);
     m.fermaAnalisi = false;
     const bool singolarmente = m.impostazioni.AnalizzaFileSingolarmente;
-    // The entries that are no trajectory files (a report or a table saved beside the datasets, a
-    // sub-folder) are left out, each with a console line, and the run goes on with the others.
-    // When none is, the run takes them all, and the loader says what is wrong with the first.
-    std::vector<fs::path> files;
-    std::vector<std::pair<fs::path, std::string>> esclusi;
-    for (const auto& f : elenco) {
-        std::string motivo = motivoNonTraiettorie(m.dataset.TipoFileinput, f);
-        if (motivo.empty())
-            files.push_back(f);
-        else
-            esclusi.emplace_back(f, std::move(motivo));
-    }
-    std::vector<std::string> saltati;
-    if (files.empty()) {
-        files = elenco;
-    } else {
-        for (const auto& [f, motivo] : esclusi) {
-            saltati.push_back(rigaFileSaltato(f));
-            feedback.message(Severity::Warning, f.string() + ": not analysed, " + motivo);
-        }
-    }
+    const FileDellaCorsa corsa = fileDellaCorsa(m.dataset.TipoFileinput, elenco, feedback);
+    const std::vector<fs::path>& files = corsa.files;
+    const std::vector<std::string>& saltati = corsa.saltati;
     m.dataset.Lista_File.clear();
     for (const auto& f : files)
         m.dataset.Lista_File.push_back(f.filename().string());
@@ -390,7 +437,7 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& elenco, const fs::
     const CartellaUscita guardia(cartella);
     // The tables of the datasets wait, written but not in place, until the report is written: a
     // run that fails on a later dataset leaves no table that looks like a result.
-    std::map<fs::path, std::unique_ptr<Latin1LineWriter>> tabelle;
+    TabelleInAttesa tabelle;
     // Files whose loader moves their positions share one frame, so that the maps add up.
     const Stopwatch orologioCornice;
     const std::optional<Cornice> cornice = corniceComune(m.dataset, m.dataset.TipoFileinput, files, feedback);
@@ -430,18 +477,8 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& elenco, const fs::
     m.risultati.console.insert(m.risultati.console.end(), saltati.begin(), saltati.end());
     if (!ospite.salvaRisultati())
         return;
-    cronometra(ospite, "write", [&] {
-        creaCartella(cartella);
-        for (auto& [file, tabella] : tabelle)
-            tabella->commit();
-        tabelle.clear();
-        writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.risultati.console);
-        ospite.segnaleCompletamento();
-        ospite.risultatiSalvati(m, cartella, suffisso);
-        occorrenze(m, cartella, ospite, feedback);
-        if (m.impostazioni.AnalisiAree && m.risultati.aree.presenti())
-            cronometra(ospite, "areas", [&] { SalvaMatriciAree(m, cartella); });
-    });
+    cronometra(ospite, "write",
+               [&] { SalvaAnalisiCombinata(m, cartella, suffisso, tabelle, ospite, feedback); });
 }
 
 } // namespace core

@@ -3,8 +3,11 @@
 #include "core/analysis/analisi.h"
 #include "core/analysis/risultatidataset.h"
 #include "core/io/costruttoretraiettorie.h"
+#include "core/text/textfile.h"
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,6 +104,61 @@ void AnalisiSingola(Modello& modello, OspiteEsecuzione& ospite, Feedback& feedba
 /// cannot be analysed, maps that no picture can hold, a folder or file that cannot be written).
 void AnalisiMultipla(Modello& modello, const std::vector<std::filesystem::path>& files,
                      const std::filesystem::path& cartella, OspiteEsecuzione& ospite, Feedback& feedback);
+
+/// The files of a multiple run: those of `elenco` that hold trajectories of format `tipo`, in
+/// order, and the console lines of the entries left out (each also a warning on `feedback`).
+/// When none holds trajectories, all of them: the loader then says what is wrong with the first.
+struct FileDellaCorsa {
+    std::vector<std::filesystem::path> files;
+    std::vector<std::string> saltati;
+};
+FileDellaCorsa fileDellaCorsa(FormatoTraiettorie tipo, const std::vector<std::filesystem::path>& elenco,
+                              Feedback& feedback);
+
+/// The console line of a folder entry that a multiple run leaves out.
+std::string rigaFileSaltato(const std::filesystem::path& file);
+
+/// An output folder that a run may create, with the folders above it that do not exist yet:
+/// those the run leaves empty (it failed before writing into them) go again, so that a failed
+/// run leaves nothing behind.
+class CartellaUscita {
+public:
+    explicit CartellaUscita(const std::filesystem::path& cartella);
+    ~CartellaUscita();
+    CartellaUscita(const CartellaUscita&) = delete;
+    CartellaUscita& operator=(const CartellaUscita&) = delete;
+
+private:
+    std::vector<std::filesystem::path> nuove_;
+};
+
+/// Creates `cartella` with the folders above it. Throws core::Error.
+void creaCartella(const std::filesystem::path& cartella);
+
+/// The individual collisions tables of the datasets of a combined run, written but not in place
+/// until the report is written, by file.
+using TabelleInAttesa = std::map<std::filesystem::path, std::unique_ptr<Latin1LineWriter>>;
+
+/// The files a combined run writes once its last dataset is analysed, into `cartella`
+/// ("Tabelle", created): the waiting tables put in place, the report, the host's pictures, the
+/// occurrence tables and the area tables. Throws core::Error.
+void SalvaAnalisiCombinata(Modello& modello, const std::filesystem::path& cartella,
+                           const std::string& suffisso, TabelleInAttesa& tabelle, OspiteEsecuzione& ospite,
+                           Feedback& feedback);
+
+/// How a dataset analysed alone for a combined run was read.
+struct EsitoDatasetParziale {
+    EsitoCaricamento esito;
+    bool inFlusso = false; ///< read while analysed (its grids laid out at the end), not loaded whole
+};
+
+/// Dataset `file` analysed alone exactly as a combined run analyses it among others (read while
+/// analysed when the host asks for it, positions in frame `cornice`): the host sees its counted
+/// collisions in scan order, the rows of its individual collisions table go to `versaRiga` in
+/// table order. The settings are checked first. Throws core::Error naming the file.
+EsitoDatasetParziale AnalisiDatasetParziale(Modello& modello, const std::filesystem::path& file,
+                                            const std::optional<Cornice>& cornice, OspiteEsecuzione& ospite,
+                                            Feedback& feedback, const VersaRiga& versaRiga);
 
 /// Reads `scala`, `LimiteEnergiaMinima` and `LimiteAngolo` from the settings texts.
 void leggiParametri(Modello& modello);
