@@ -309,7 +309,7 @@ echo "run-combined.sh: $COUNT files; array job $ARRAY_ID, merge job $MERGE_ID; r
 [ "$WAIT" = 1 ] || exit 0
 
 trap 'echo "run-combined.sh: no longer waiting; the jobs go on (squeue -j $ARRAY_ID,$MERGE_ID)" >&2; exit 130' INT TERM
-pause=1 unknown=0
+pause=1 unknown=0 waited=$SECONDS
 while :; do
     read -r state status < <(job_state "$MERGE_ID"; echo) || true
     case $state in
@@ -327,8 +327,9 @@ while :; do
         RESIZING | SIGNALING | STAGE_OUT | STOPPED | SPECIAL_EXIT | RESV_DEL_HOLD) unknown=0 ;;
     *) break ;;
     esac
+    # Every second for a short run, then every 5 s, which a busy controller bears.
     sleep "$pause"
-    [ "$pause" -ge 5 ] || pause=$((pause + 1))
+    [ $((SECONDS - waited)) -lt 30 ] || pause=5
 done
 
 if [ "$state" = COMPLETED ] && [ "$status" = 0 ]; then
