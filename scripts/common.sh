@@ -32,6 +32,10 @@ PACKAGES=(
 # The fuzz harnesses (tests/fuzz/run): clang and its runtime libraries (libFuzzer, the sanitizers).
 FUZZ_PACKAGES=(clang libclang-rt-dev)
 
+# The one-node cluster of tests/slurm/run: the Slurm daemons and clients, and MUNGE, their
+# authentication.
+SLURM_PACKAGES=(slurm-wlm munge)
+
 # Installs those of the given packages (by default PACKAGES) that are missing.
 install_missing_packages() {
     [ "$#" -gt 0 ] || set -- "${PACKAGES[@]}"
