@@ -1,8 +1,7 @@
-#include "cli/batch.h"
+#include "supporto/batch.h"
+#include "supporto/cartella.h"
 
 #include <gtest/gtest.h>
-
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,34 +17,6 @@ const std::string kCartella = std::string(SONNAMBULO_SAMPLES) + "/cartella";
 const std::string kRete = kCartella + "/incrocio.ost";
 const std::vector<std::string> kDataset = {"incrocio_seed101.txt", "incrocio_seed202.txt",
                                            "incrocio_seed303.txt"};
-
-/// A temporary folder removed at the end of the test.
-struct Cartella {
-    fs::path percorso;
-    Cartella()
-    {
-        percorso = fs::temp_directory_path() /
-                   ("sonnambulo-unione-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                    "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(percorso);
-        fs::create_directories(percorso);
-    }
-    ~Cartella() { fs::remove_all(percorso); }
-};
-
-std::string leggi(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void scrivi(const fs::path& p, const std::string& byte)
-{
-    std::ofstream out(p, std::ios::binary);
-    out << byte;
-}
 
 /// Every file under `cartella` by relative path; the elapsed time of the reports blanked.
 std::map<std::string, std::string> contenuti(const fs::path& cartella)
@@ -63,34 +34,14 @@ std::map<std::string, std::string> contenuti(const fs::path& cartella)
     return files;
 }
 
-int esegui(const std::vector<std::string>& args, std::string& out, std::string& err)
-{
-    std::ostringstream o, e;
-    const int rc = batch::run(args, o, e);
-    out = o.str();
-    err = e.str();
-    return rc;
-}
-
 std::vector<std::string> con(std::vector<std::string> a, const std::vector<std::string>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-class Merge : public ::testing::Test {
+class Merge : public ProvaBatch {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char nome[] = "cli_tests";
-            static char* argv[] = {nome, nullptr};
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QGuiApplication(argc, argv);
-        }
-    }
-
     /// The partial results of the three sample datasets with `impostazioni`, in `cartella`.
     std::vector<std::string> parziali(const std::vector<std::string>& impostazioni, const fs::path& cartella)
     {

@@ -4,6 +4,8 @@
 #include "core/support/checksum.h"
 #include "core/support/error.h"
 
+#include "supporto/cartella.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -45,7 +47,8 @@ TEST(Checksum64, SameValueWhateverThePiecesTheBytesComeIn)
 
 TEST(FileParziale, RecordsComeBackInTheirOrderWithTheirExactValues)
 {
-    const fs::path p = fs::temp_directory_path() / "sonnambulo_fileparziale.part";
+    const Cartella dir;
+    const fs::path p = dir.percorso / "dataset.part";
     core::IntestazioneParziale in;
     in.impostazioni = {{"grid", "5"}, {"table", "yes"}};
     in.file = "a.txt";
@@ -110,7 +113,6 @@ TEST(FileParziale, RecordsComeBackInTheirOrderWithTheirExactValues)
     EXPECT_TRUE(v.collisione.ostacolo && v.collisione.elastico);
     EXPECT_EQ(v.collisione.direzione, core::DX);
     EXPECT_FALSE(l.prossima(v));
-    fs::remove(p);
 }
 
 } // namespace
