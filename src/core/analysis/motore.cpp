@@ -74,6 +74,20 @@ struct RisultatoIstante {
     bool completo = false; ///< false when the workers stopped before its end
 };
 
+/// One examined entry of an instant and its projection, followed step by step.
+struct Proiezione {
+    std::int32_t V = 0;
+    const Veicolo* esame = nullptr;
+    bool passi = false; ///< false when the early exits leave nothing to step
+    PianoProiezione piano;
+    std::int64_t ultimoVeicoli = -1;
+    bool conLimiti = false;
+    std::array<LimitiImpronta, 3> limiti;
+    std::array<bool, 3> cerca{true, true, true};
+    TCollisione cv;
+    TCollisione co;
+};
+
 /// Working memory of one thread, reused from instant to instant.
 struct Spazio {
     std::vector<std::uint32_t> timbroPrima;      // key seen at T - 2 when equal to `timbro`
@@ -83,7 +97,9 @@ struct Spazio {
     std::vector<std::uint32_t> candidati;
     std::vector<IndiceVeicoli::Candidato> vicini;
     std::array<std::vector<std::uint32_t>, 3> ostacoliPossibili;
-    RigaTabella riga; // scratch row for `preparaVeicoli`
+    RigaTabella riga;                   // scratch row for `preparaVeicoli`
+    std::vector<Proiezione> proiezioni; // the examined entries of the instant, in list order
+    std::vector<std::uint32_t> attive;  // those still searching vehicles at the current step
 };
 
 class MotoreVeloce {
@@ -199,21 +215,45 @@ private:
                 sp.posizione[k] = static_cast<std::int32_t>(j);
             }
         }
+        // Every examined entry is planned first, then the vehicle searches go step by step for
+        // all of them at once: each step's grid is read by every projection while it is in
+        // the cache. Each projection's own steps are those of a search on its own.
         const auto istante = tr_[static_cast<std::size_t>(T)];
-        bool esaminatoSenzaColpi = false;
-        Esito esito;
+        sp.proiezioni.clear();
         for (std::size_t V = 0; V < istante.size(); ++V) {
-            if ((V & 63u) == 63u && fermare()) {
-                stop_.store(true);
-                return;
-            }
             const Veicolo& e = istante[V];
             if (sp.timbroPrima[e.chiave] != timbro)
                 continue;
             const std::int32_t p = sp.timbroPrecedente[e.chiave] == timbro ? sp.posizione[e.chiave] : -1;
-            proietta(T, e, p, sp, esito);
+            Proiezione& pr = sp.proiezioni.emplace_back();
+            pr.V = static_cast<std::int32_t>(V);
+            pianifica(T, e, p, pr);
+        }
+        if (fermare()) {
+            stop_.store(true);
+            return;
+        }
+        veicoliPerPassi(T, sp);
+        if (fermare()) {
+            stop_.store(true);
+            return;
+        }
+
+        bool esaminatoSenzaColpi = false;
+        Esito esito;
+        for (std::size_t n = 0; n < sp.proiezioni.size(); ++n) {
+            if ((n & 63u) == 63u && fermare()) {
+                stop_.store(true);
+                return;
+            }
+            Proiezione& pr = sp.proiezioni[n];
+            ostacoli(T, pr, sp);
+            esito.veicoli = pr.cv.qualcuna();
+            esito.ostacoli = pr.co.qualcuna();
             if (esito.veicoli || esito.ostacoli) {
-                esito.V = static_cast<std::int32_t>(V);
+                esito.V = pr.V;
+                esito.cv = pr.cv;
+                esito.co = pr.co;
                 esito.esaminatoPrima = esaminatoSenzaColpi;
                 if (esito.veicoli && ospite_.preparaVeicoli(static_cast<int>(T), esito.cv, sp.riga)) {
                     esito.riga = std::make_unique<RigaTabella>(std::move(sp.riga));
@@ -229,50 +269,129 @@ private:
         r.completo = true;
     }
 
-    /// Both projections of examined entry `e` of instant T, starting at entry p of T - 1.
-    void proietta(std::int64_t T, const Veicolo& e, std::int32_t p, Spazio& sp, Esito& out)
+    /// The plan of examined entry `e` of instant T, starting at entry p of T - 1 (-1 when none).
+    void pianifica(std::int64_t T, const Veicolo& e, std::int32_t p, Proiezione& pr)
     {
-        out.veicoli = out.ostacoli = false;
-        out.cv = TCollisione{};
-        out.co = TCollisione{};
-        out.cv.ID_VeicoloEsame_IstantePrecedente = p;
-        out.co.ID_VeicoloEsame_IstantePrecedente = p;
+        pr.esame = &e;
+        pr.passi = false;
+        pr.cv = TCollisione{};
+        pr.co = TCollisione{};
+        pr.cv.ID_VeicoloEsame_IstantePrecedente = p;
+        pr.co.ID_VeicoloEsame_IstantePrecedente = p;
         if (p < 0)
             return;
         const Veicolo& s = tr_[static_cast<std::size_t>(T - 1)][static_cast<std::size_t>(p)];
         if (s.Velocita <= 0.0)
             return;
-        PianoProiezione piano;
-        if (!pianificaProiezione(e, s, T, istanti_, par_.angolo, par_.durata, piano))
+        if (!pianificaProiezione(e, s, T, istanti_, par_.angolo, par_.durata, pr.piano))
             return;
-        const std::int64_t ultimoVeicoli = std::min(piano.ultimo, istanti_ - 1);
-        const std::int64_t ultimoOstacoli = piano.ultimo;
+        pr.passi = true;
+        pr.ultimoVeicoli = std::min(pr.piano.ultimo, istanti_ - 1);
+        pr.cerca = {true, true, true};
+        pr.conLimiti = pr.ultimoVeicoli >= T && limitiDi(pr.piano, pr.ultimoVeicoli, pr.limiti);
+    }
 
-        // Each direction of each record searches on its own until its first hit, so the
-        // vehicles and the obstacles are stepped separately.
-        if (ultimoVeicoli >= T)
-            veicoliLungo(piano, e, ultimoVeicoli, out.cv, sp);
-        if (conOstacoli_ && ultimoOstacoli >= T) {
-            Impronta impronta{};
-            for (const Direzione dir : {FR, SX, DX}) {
-                const bool filtrato =
-                    ostacoliLungo(piano, dir, T, ultimoOstacoli, impronta, sp.ostacoliPossibili[dir]);
-                if (filtrato && sp.ostacoliPossibili[dir].empty())
-                    continue; // no obstacle near the whole path
-                for (std::int64_t i = T; i <= ultimoOstacoli; ++i) {
-                    const double t = piano.tempo(i);
-                    costruisciImpronta(s, dir, piano.distanza(t), piano.rotte[dir], impronta);
-                    TPointF centro{};
-                    const int j = colpisceOstacolo(impronta, filtrato, sp.ostacoliPossibili[dir], centro, sp);
-                    if (j >= 0) {
-                        registraColpo(out.co, dir, j, t, i, impronta, centro);
-                        break;
-                    }
+    /// The obstacle search of a planned projection, direction by direction.
+    void ostacoli(std::int64_t T, Proiezione& pr, Spazio& sp)
+    {
+        const std::int64_t ultimoOstacoli = pr.piano.ultimo;
+        if (!pr.passi || !conOstacoli_ || ultimoOstacoli < T)
+            return;
+        const PianoProiezione& piano = pr.piano;
+        const Veicolo& s = *piano.partenza;
+        Impronta impronta{};
+        for (const Direzione dir : {FR, SX, DX}) {
+            const bool filtrato =
+                ostacoliLungo(piano, dir, T, ultimoOstacoli, impronta, sp.ostacoliPossibili[dir]);
+            if (filtrato && sp.ostacoliPossibili[dir].empty())
+                continue; // no obstacle near the whole path
+            for (std::int64_t i = T; i <= ultimoOstacoli; ++i) {
+                const double t = piano.tempo(i);
+                costruisciImpronta(s, dir, piano.distanza(t), piano.rotte[dir], impronta);
+                TPointF centro{};
+                const int j = colpisceOstacolo(impronta, filtrato, sp.ostacoliPossibili[dir], centro, sp);
+                if (j >= 0) {
+                    registraColpo(pr.co, dir, j, t, i, impronta, centro);
+                    break;
                 }
             }
         }
-        out.veicoli = out.cv.qualcuna();
-        out.ostacoli = out.co.qualcuna();
+    }
+
+    /// The vehicle searches of the instant's projections, a step at a time for all of them.
+    void veicoliPerPassi(std::int64_t T, Spazio& sp)
+    {
+        sp.attive.clear();
+        std::int64_t fine = -1;
+        for (std::size_t n = 0; n < sp.proiezioni.size(); ++n) {
+            const Proiezione& pr = sp.proiezioni[n];
+            if (pr.passi && pr.ultimoVeicoli >= T) {
+                sp.attive.push_back(static_cast<std::uint32_t>(n));
+                fine = std::max(fine, pr.ultimoVeicoli);
+            }
+        }
+        for (std::int64_t i = T; i <= fine && !sp.attive.empty(); ++i) {
+            const IndiceVeicoli& g = griglia(i);
+            std::size_t restano = 0;
+            for (const std::uint32_t n : sp.attive) {
+                Proiezione& pr = sp.proiezioni[n];
+                if (i > pr.ultimoVeicoli)
+                    continue;
+                passoVeicoli(pr, i, g, sp);
+                if (i < pr.ultimoVeicoli && (pr.cerca[FR] || pr.cerca[SX] || pr.cerca[DX]))
+                    sp.attive[restano++] = n;
+            }
+            sp.attive.resize(restano);
+        }
+    }
+
+    /// Step i of the vehicle search of the three directions. The step asks the instant's grid
+    /// once, with a box holding the footprints of every direction still searching; only when
+    /// it gives entries are the footprints built and each direction, in order, tested against
+    /// them (an entry whose box is apart from the union is apart from each footprint's box).
+    /// The first entry in list order that a footprint meets wins.
+    void passoVeicoli(Proiezione& pr, std::int64_t i, const IndiceVeicoli& g, Spazio& sp)
+    {
+        const PianoProiezione& piano = pr.piano;
+        const Veicolo& s = *piano.partenza;
+        Impronta impronta{};
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        const double t = piano.tempo(i);
+        const double d = piano.distanza(t);
+        Riquadro unione{inf, inf, -inf, -inf};
+        for (const Direzione dir : {FR, SX, DX}) {
+            if (!pr.cerca[dir])
+                continue;
+            Riquadro r;
+            if (pr.conLimiti) {
+                r = pr.limiti[dir].riquadro(d, piano.rotte[dir]);
+            } else {
+                costruisciImpronta(s, dir, d, piano.rotte[dir], impronta);
+                r = {impronta[5].X, impronta[5].Y, impronta[4].X, impronta[4].Y};
+            }
+            unione = {std::min(unione.minX, r.minX), std::min(unione.minY, r.minY),
+                      std::max(unione.maxX, r.maxX), std::max(unione.maxY, r.maxY)};
+        }
+        g.raccogli(unione, pr.esame->identificativo, sp.vicini); // never itself
+        if (sp.vicini.empty())
+            return;
+        const auto candidati = tr_[static_cast<std::size_t>(i)];
+        for (const Direzione dir : {FR, SX, DX}) {
+            if (!pr.cerca[dir])
+                continue;
+            costruisciImpronta(s, dir, d, piano.rotte[dir], impronta);
+            const Riquadro r{impronta[5].X, impronta[5].Y, impronta[4].X, impronta[4].Y};
+            for (const IndiceVeicoli::Candidato& c : sp.vicini) {
+                if (!nonSeparati(c.r, r))
+                    continue;
+                TPointF centro{};
+                if (VeicoliInCollisione(candidati[c.j], impronta, centro)) {
+                    registraColpo(pr.cv, dir, static_cast<std::int32_t>(c.j), t, i, impronta, centro);
+                    pr.cerca[dir] = false;
+                    break;
+                }
+            }
+        }
     }
 
     /// The obstacles that the footprints of direction `dir` might meet over the steps
@@ -303,60 +422,6 @@ private:
                          std::max(r1.maxY, r2.maxY)};
         indiceOstacoli_.cerca(r, out);
         return true;
-    }
-
-    /// The vehicle search of the three directions, steps T .. `ultimo`. Each step asks the
-    /// instant's grid once, with a box holding the footprints of every direction still
-    /// searching; only when it gives entries are the footprints built and each direction, in
-    /// order, tested against them (an entry whose box is apart from the union is apart from
-    /// each footprint's box). The first entry in list order that a footprint meets wins.
-    void veicoliLungo(const PianoProiezione& piano, const Veicolo& e, std::int64_t ultimo, TCollisione& rec,
-                      Spazio& sp)
-    {
-        const Veicolo& s = *piano.partenza;
-        std::array<LimitiImpronta, 3> limiti;
-        const bool conLimiti = limitiDi(piano, ultimo, limiti);
-        std::array<bool, 3> cerca{true, true, true};
-        Impronta impronta{};
-        constexpr float inf = std::numeric_limits<float>::infinity();
-        for (std::int64_t i = piano.primo; i <= ultimo && (cerca[FR] || cerca[SX] || cerca[DX]); ++i) {
-            const double t = piano.tempo(i);
-            const double d = piano.distanza(t);
-            Riquadro unione{inf, inf, -inf, -inf};
-            for (const Direzione dir : {FR, SX, DX}) {
-                if (!cerca[dir])
-                    continue;
-                Riquadro r;
-                if (conLimiti) {
-                    r = limiti[dir].riquadro(d, piano.rotte[dir]);
-                } else {
-                    costruisciImpronta(s, dir, d, piano.rotte[dir], impronta);
-                    r = {impronta[5].X, impronta[5].Y, impronta[4].X, impronta[4].Y};
-                }
-                unione = {std::min(unione.minX, r.minX), std::min(unione.minY, r.minY),
-                          std::max(unione.maxX, r.maxX), std::max(unione.maxY, r.maxY)};
-            }
-            griglia(i).raccogli(unione, e.identificativo, sp.vicini); // never itself
-            if (sp.vicini.empty())
-                continue;
-            const auto candidati = tr_[static_cast<std::size_t>(i)];
-            for (const Direzione dir : {FR, SX, DX}) {
-                if (!cerca[dir])
-                    continue;
-                costruisciImpronta(s, dir, d, piano.rotte[dir], impronta);
-                const Riquadro r{impronta[5].X, impronta[5].Y, impronta[4].X, impronta[4].Y};
-                for (const IndiceVeicoli::Candidato& c : sp.vicini) {
-                    if (!nonSeparati(c.r, r))
-                        continue;
-                    TPointF centro{};
-                    if (VeicoliInCollisione(candidati[c.j], impronta, centro)) {
-                        registraColpo(rec, dir, static_cast<std::int32_t>(c.j), t, i, impronta, centro);
-                        cerca[dir] = false;
-                        break;
-                    }
-                }
-            }
-        }
     }
 
     int colpisceOstacolo(const Impronta& impronta, bool filtrato, const std::vector<std::uint32_t>& possibili,
