@@ -84,6 +84,8 @@ struct Proiezione {
     bool conLimiti = false;
     std::array<LimitiImpronta, 3> limiti;
     std::array<bool, 3> cerca{true, true, true};
+    std::int64_t bloccoFino = -1; ///< last step of the block range decided on
+    bool salta = false;           ///< nobody near the whole range: its steps are skipped
     TCollisione cv;
     TCollisione co;
 };
@@ -100,7 +102,16 @@ struct Spazio {
     RigaTabella riga;                   // scratch row for `preparaVeicoli`
     std::vector<Proiezione> proiezioni; // the examined entries of the instant, in list order
     std::vector<std::uint32_t> attive;  // those still searching vehicles at the current step
+    // Building a block index: the entry of each key so far, valid when its stamp is `timbroBlocco`.
+    std::vector<std::uint32_t> timbriBlocco;
+    std::vector<std::uint32_t> postoBlocco;
+    std::uint32_t timbroBlocco = 0;
+    std::vector<Riquadro> riquadriBlocco;
+    std::vector<std::int32_t> idBlocco;
 };
+
+/// Instants per block of the index of blocks (see `MotoreVeloce::blocco`).
+constexpr std::int64_t kIstantiBlocco = 8;
 
 class MotoreVeloce {
 public:
@@ -108,10 +119,15 @@ public:
                  OspiteScansione& ospite)
         : tr_(tr), ostacoli_(ostacoli), par_(par), ospite_(ospite),
           istanti_(static_cast<std::int64_t>(tr.size())),
-          griglie_(new std::atomic<IndiceVeicoli*>[tr.size()]), fatte_(new std::once_flag[tr.size()])
+          griglie_(new std::atomic<IndiceVeicoli*>[tr.size()]), fatte_(new std::once_flag[tr.size()]),
+          numeroBlocchi_((istanti_ + kIstantiBlocco - 1) / kIstantiBlocco),
+          blocchi_(new std::atomic<IndiceVeicoli*>[static_cast<std::size_t>(numeroBlocchi_)]),
+          bloccoFatto_(new std::once_flag[static_cast<std::size_t>(numeroBlocchi_)])
     {
         for (std::int64_t i = 0; i < istanti_; ++i)
             griglie_[i].store(nullptr, std::memory_order_relaxed);
+        for (std::int64_t b = 0; b < numeroBlocchi_; ++b)
+            blocchi_[b].store(nullptr, std::memory_order_relaxed);
         // Instants outside the scan may already be released (a table read while it is
         // analysed), so the key count comes from the table, not from its entries.
         chiavi_ = std::max<std::size_t>(tr.numeroChiavi(), 1);
@@ -120,7 +136,12 @@ public:
             indiceOstacoli_.costruisci(ostacoli);
     }
 
-    ~MotoreVeloce() { liberaGriglie(istanti_); }
+    ~MotoreVeloce()
+    {
+        liberaGriglie(istanti_);
+        for (std::int64_t b = blocchiLiberati_; b < numeroBlocchi_; ++b)
+            delete blocchi_[b].exchange(nullptr);
+    }
 
     void esegui()
     {
@@ -288,6 +309,8 @@ private:
         pr.passi = true;
         pr.ultimoVeicoli = std::min(pr.piano.ultimo, istanti_ - 1);
         pr.cerca = {true, true, true};
+        pr.bloccoFino = -1;
+        pr.salta = false;
         pr.conLimiti = pr.ultimoVeicoli >= T && limitiDi(pr.piano, pr.ultimoVeicoli, pr.limiti);
     }
 
@@ -337,12 +360,104 @@ private:
                 Proiezione& pr = sp.proiezioni[n];
                 if (i > pr.ultimoVeicoli)
                     continue;
-                passoVeicoli(pr, i, g, sp);
+                if (pr.conLimiti && i > pr.bloccoFino)
+                    decidiBlocco(pr, i, sp);
+                if (!pr.salta)
+                    passoVeicoli(pr, i, g, sp);
                 if (i < pr.ultimoVeicoli && (pr.cerca[FR] || pr.cerca[SX] || pr.cerca[DX]))
                     sp.attive[restano++] = n;
             }
             sp.attive.resize(restano);
         }
+    }
+
+    /// Whether the steps from i to the end of its block (or of the search) may be skipped: the
+    /// box swept by the footprints of the directions still searching over those steps, against
+    /// the block's index. Each bound of a direction's box (`LimitiImpronta`) is a monotone
+    /// function of the distance, which grows with the step, so the boxes of the first and the
+    /// last step hold every box in between; an entry that a step's query would give is then
+    /// within a box of the block that the swept box meets.
+    void decidiBlocco(Proiezione& pr, std::int64_t i, Spazio& sp)
+    {
+        const std::int64_t m = i / kIstantiBlocco;
+        const std::int64_t fineBlocco = fineContenuto(m);
+        if (i >= fineBlocco) { // the table's last instant: no block holds it
+            pr.bloccoFino = i;
+            pr.salta = false;
+            return;
+        }
+        const std::int64_t i2 = std::min(fineBlocco - 1, pr.ultimoVeicoli);
+        const PianoProiezione& piano = pr.piano;
+        const double d1 = piano.distanza(piano.tempo(i));
+        const double d2 = piano.distanza(piano.tempo(i2));
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        Riquadro q{inf, inf, -inf, -inf};
+        for (const Direzione dir : {FR, SX, DX}) {
+            if (!pr.cerca[dir])
+                continue;
+            for (const double d : {d1, d2}) {
+                const Riquadro r = pr.limiti[dir].riquadro(d, piano.rotte[dir]);
+                q = {std::min(q.minX, r.minX), std::min(q.minY, r.minY), std::max(q.maxX, r.maxX),
+                     std::max(q.maxY, r.maxY)};
+            }
+        }
+        pr.bloccoFino = i2;
+        pr.salta = !blocco(m, sp).qualcuno(q, pr.esame->identificativo);
+    }
+
+    /// The instants that block m holds end before this one: the blocks leave out the table's
+    /// last instant, which a table read while it is analysed may still be filling.
+    std::int64_t fineContenuto(std::int64_t m) const
+    {
+        return std::min((m + 1) * kIstantiBlocco, istanti_ - 1);
+    }
+
+    /// The index of block m, built by the first thread that needs it: for each key seen in the
+    /// block's instants, one entry whose box holds all of that key's boxes there (a box with a
+    /// NaN or reversed bound, or an identifier that differs, stays an entry of its own).
+    const IndiceVeicoli& blocco(std::int64_t m, Spazio& sp)
+    {
+        if (const IndiceVeicoli* b = blocchi_[m].load(std::memory_order_acquire))
+            return *b;
+        std::call_once(bloccoFatto_[m], [&] {
+            sp.riquadriBlocco.clear();
+            sp.idBlocco.clear();
+            if (++sp.timbroBlocco == 0) {
+                std::fill(sp.timbriBlocco.begin(), sp.timbriBlocco.end(), 0u);
+                sp.timbroBlocco = 1;
+            }
+            for (std::int64_t i = m * kIstantiBlocco; i < fineContenuto(m); ++i) {
+                for (const Veicolo& v : tr_[static_cast<std::size_t>(i)]) {
+                    const Riquadro r{v.VeicoloDisegno_Spigolo_Min.X, v.VeicoloDisegno_Spigolo_Min.Y,
+                                     v.VeicoloDisegno_Spigolo_Max.X, v.VeicoloDisegno_Spigolo_Max.Y};
+                    const bool regolare = r.minX <= r.maxX && r.minY <= r.maxY;
+                    if (regolare) {
+                        if (v.chiave >= sp.timbriBlocco.size()) {
+                            sp.timbriBlocco.resize(v.chiave + 1, 0u);
+                            sp.postoBlocco.resize(v.chiave + 1, 0u);
+                        }
+                        if (sp.timbriBlocco[v.chiave] == sp.timbroBlocco) {
+                            const std::uint32_t k = sp.postoBlocco[v.chiave];
+                            if (sp.idBlocco[k] == v.identificativo) {
+                                Riquadro& u = sp.riquadriBlocco[k];
+                                u = {std::min(u.minX, r.minX), std::min(u.minY, r.minY),
+                                     std::max(u.maxX, r.maxX), std::max(u.maxY, r.maxY)};
+                                continue;
+                            }
+                        } else {
+                            sp.timbriBlocco[v.chiave] = sp.timbroBlocco;
+                            sp.postoBlocco[v.chiave] = static_cast<std::uint32_t>(sp.riquadriBlocco.size());
+                        }
+                    }
+                    sp.riquadriBlocco.push_back(r);
+                    sp.idBlocco.push_back(v.identificativo);
+                }
+            }
+            auto b = std::make_unique<IndiceVeicoli>();
+            b->costruisci(sp.riquadriBlocco, sp.idBlocco);
+            blocchi_[m].store(b.release(), std::memory_order_release);
+        });
+        return *blocchi_[m].load(std::memory_order_acquire);
     }
 
     /// Step i of the vehicle search of the three directions. The step asks the instant's grid
@@ -462,6 +577,9 @@ private:
     {
         for (; liberate_ < limite && liberate_ < istanti_; ++liberate_)
             delete griglie_[liberate_].exchange(nullptr);
+        for (; blocchiLiberati_ < numeroBlocchi_ && (blocchiLiberati_ + 1) * kIstantiBlocco <= limite;
+             ++blocchiLiberati_)
+            delete blocchi_[blocchiLiberati_].exchange(nullptr);
     }
 
     /// Hands the results of instants [a, b) to the run in order; true when the scan stops.
@@ -506,6 +624,10 @@ private:
     std::unique_ptr<std::atomic<IndiceVeicoli*>[]> griglie_;
     std::unique_ptr<std::once_flag[]> fatte_;
     std::int64_t liberate_ = 0;
+    const std::int64_t numeroBlocchi_;
+    std::unique_ptr<std::atomic<IndiceVeicoli*>[]> blocchi_;
+    std::unique_ptr<std::once_flag[]> bloccoFatto_;
+    std::int64_t blocchiLiberati_ = 0;
     tbb::enumerable_thread_specific<Spazio> spazi_;
     std::atomic<bool> stop_{false};
 };
