@@ -413,8 +413,8 @@ private:
     }
 
     /// The index of block m, built by the first thread that needs it: for each key seen in the
-    /// block's instants, one entry whose box holds all of that key's boxes there (a box with a
-    /// NaN or reversed bound, or an identifier that differs, stays an entry of its own).
+    /// block's instants (from the scan's first on), one entry whose box holds all of that key's boxes there
+    /// (a box with a NaN or reversed bound, or an identifier that differs, stays an entry of its own).
     const IndiceVeicoli& blocco(std::int64_t m, Spazio& sp)
     {
         if (const IndiceVeicoli* b = blocchi_[m].load(std::memory_order_acquire))
@@ -426,7 +426,9 @@ private:
                 std::fill(sp.timbriBlocco.begin(), sp.timbriBlocco.end(), 0u);
                 sp.timbroBlocco = 1;
             }
-            for (std::int64_t i = m * kIstantiBlocco; i < fineContenuto(m); ++i) {
+            // Instants before the scan's first may already be released; no step reads them.
+            const std::int64_t inizio = std::max(m * kIstantiBlocco, std::max<std::int64_t>(par_.primo, 2));
+            for (std::int64_t i = inizio; i < fineContenuto(m); ++i) {
                 for (const Veicolo& v : tr_[static_cast<std::size_t>(i)]) {
                     const Riquadro r{v.VeicoloDisegno_Spigolo_Min.X, v.VeicoloDisegno_Spigolo_Min.Y,
                                      v.VeicoloDisegno_Spigolo_Max.X, v.VeicoloDisegno_Spigolo_Max.Y};
