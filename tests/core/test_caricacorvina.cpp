@@ -5,6 +5,7 @@
 #include "core/io/lettorerighe.h"
 #include "core/support/error.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -316,6 +317,19 @@ TEST(CaricaCorvina, FixtureWithBomAndCrLf)
     EXPECT_EQ(esito.avvisoIntervallo, "");
 }
 
+/// `n` lines of one car, an instant each, every half second; the lines at the data indices in
+/// `cattive` get an identifier that does not convert.
+std::vector<std::string> lineeLunghe(std::size_t n, const std::vector<std::size_t>& cattive)
+{
+    std::vector<std::string> righe;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string t = std::to_string(i / 2) + (i % 2 ? ",5" : "");
+        const bool cattiva = std::find(cattive.begin(), cattive.end(), i) != cattive.end();
+        righe.push_back(riga(t, cattiva ? "x" + std::to_string(i) : "1"));
+    }
+    return righe;
+}
+
 TEST(CaricaCorvina, RowFailuresNameLineAndColumn)
 {
     const struct {
@@ -336,6 +350,11 @@ TEST(CaricaCorvina, RowFailuresNameLineAndColumn)
         {"blank line", {riga("0", "1"), riga("0,5", "1"), "", riga("1", "1")}, 6, 1, "empty", 2},
         {"bad first time", {riga("0", "1"), riga("abc", "1")}, 5, 1, "'abc'", 0},
         {"bad line after leading instants", {riga("1", "1,5"), riga("1,5", "1")}, 4, 2, "'1,5'", 2},
+        // Long files: the first bad line in file order is the one reported, whatever else
+        // follows it, however far into the file it lies.
+        {"bad line deep in the file", lineeLunghe(30000, {20001}), 20005, 2, "'x20001'", 20001},
+        {"first of two bad lines", lineeLunghe(30000, {9000, 8500, 12000}), 8504, 2, "'x8500'", 8500},
+        {"bad line then a short one", lineeLunghe(20000, {17000, 16999}), 17003, 2, "'x16999'", 16999},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);

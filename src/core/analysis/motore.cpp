@@ -74,6 +74,22 @@ struct RisultatoIstante {
     bool completo = false; ///< false when the workers stopped before its end
 };
 
+/// One examined entry of an instant and its projection, followed step by step.
+struct Proiezione {
+    std::int32_t V = 0;
+    const Veicolo* esame = nullptr;
+    bool passi = false; ///< false when the early exits leave nothing to step
+    PianoProiezione piano;
+    std::int64_t ultimoVeicoli = -1;
+    bool conLimiti = false;
+    std::array<LimitiImpronta, 3> limiti;
+    std::array<bool, 3> cerca{true, true, true};
+    std::int64_t bloccoFino = -1; ///< last step of the block range decided on
+    bool salta = false;           ///< nobody near the whole range: its steps are skipped
+    TCollisione cv;
+    TCollisione co;
+};
+
 /// Working memory of one thread, reused from instant to instant.
 struct Spazio {
     std::vector<std::uint32_t> timbroPrima;      // key seen at T - 2 when equal to `timbro`
@@ -83,8 +99,19 @@ struct Spazio {
     std::vector<std::uint32_t> candidati;
     std::vector<IndiceVeicoli::Candidato> vicini;
     std::array<std::vector<std::uint32_t>, 3> ostacoliPossibili;
-    RigaTabella riga; // scratch row for `preparaVeicoli`
+    RigaTabella riga;                   // scratch row for `preparaVeicoli`
+    std::vector<Proiezione> proiezioni; // the examined entries of the instant, in list order
+    std::vector<std::uint32_t> attive;  // those still searching vehicles at the current step
+    // Building a block index: the entry of each key so far, valid when its stamp is `timbroBlocco`.
+    std::vector<std::uint32_t> timbriBlocco;
+    std::vector<std::uint32_t> postoBlocco;
+    std::uint32_t timbroBlocco = 0;
+    std::vector<Riquadro> riquadriBlocco;
+    std::vector<std::int32_t> idBlocco;
 };
+
+/// Instants per block of the index of blocks (see `MotoreVeloce::blocco`).
+constexpr std::int64_t kIstantiBlocco = 8;
 
 class MotoreVeloce {
 public:
@@ -92,10 +119,15 @@ public:
                  OspiteScansione& ospite)
         : tr_(tr), ostacoli_(ostacoli), par_(par), ospite_(ospite),
           istanti_(static_cast<std::int64_t>(tr.size())),
-          griglie_(new std::atomic<IndiceVeicoli*>[tr.size()]), fatte_(new std::once_flag[tr.size()])
+          griglie_(new std::atomic<IndiceVeicoli*>[tr.size()]), fatte_(new std::once_flag[tr.size()]),
+          numeroBlocchi_((istanti_ + kIstantiBlocco - 1) / kIstantiBlocco),
+          blocchi_(new std::atomic<IndiceVeicoli*>[static_cast<std::size_t>(numeroBlocchi_)]),
+          bloccoFatto_(new std::once_flag[static_cast<std::size_t>(numeroBlocchi_)])
     {
         for (std::int64_t i = 0; i < istanti_; ++i)
             griglie_[i].store(nullptr, std::memory_order_relaxed);
+        for (std::int64_t b = 0; b < numeroBlocchi_; ++b)
+            blocchi_[b].store(nullptr, std::memory_order_relaxed);
         // Instants outside the scan may already be released (a table read while it is
         // analysed), so the key count comes from the table, not from its entries.
         chiavi_ = std::max<std::size_t>(tr.numeroChiavi(), 1);
@@ -104,7 +136,12 @@ public:
             indiceOstacoli_.costruisci(ostacoli);
     }
 
-    ~MotoreVeloce() { liberaGriglie(istanti_); }
+    ~MotoreVeloce()
+    {
+        liberaGriglie(istanti_);
+        for (std::int64_t b = blocchiLiberati_; b < numeroBlocchi_; ++b)
+            delete blocchi_[b].exchange(nullptr);
+    }
 
     void esegui()
     {
@@ -199,21 +236,45 @@ private:
                 sp.posizione[k] = static_cast<std::int32_t>(j);
             }
         }
+        // Every examined entry is planned first, then the vehicle searches go step by step for
+        // all of them at once: each step's grid is read by every projection while it is in
+        // the cache. Each projection's own steps are those of a search on its own.
         const auto istante = tr_[static_cast<std::size_t>(T)];
-        bool esaminatoSenzaColpi = false;
-        Esito esito;
+        sp.proiezioni.clear();
         for (std::size_t V = 0; V < istante.size(); ++V) {
-            if ((V & 63u) == 63u && fermare()) {
-                stop_.store(true);
-                return;
-            }
             const Veicolo& e = istante[V];
             if (sp.timbroPrima[e.chiave] != timbro)
                 continue;
             const std::int32_t p = sp.timbroPrecedente[e.chiave] == timbro ? sp.posizione[e.chiave] : -1;
-            proietta(T, e, p, sp, esito);
+            Proiezione& pr = sp.proiezioni.emplace_back();
+            pr.V = static_cast<std::int32_t>(V);
+            pianifica(T, e, p, pr);
+        }
+        if (fermare()) {
+            stop_.store(true);
+            return;
+        }
+        veicoliPerPassi(T, sp);
+        if (fermare()) {
+            stop_.store(true);
+            return;
+        }
+
+        bool esaminatoSenzaColpi = false;
+        Esito esito;
+        for (std::size_t n = 0; n < sp.proiezioni.size(); ++n) {
+            if ((n & 63u) == 63u && fermare()) {
+                stop_.store(true);
+                return;
+            }
+            Proiezione& pr = sp.proiezioni[n];
+            ostacoli(T, pr, sp);
+            esito.veicoli = pr.cv.qualcuna();
+            esito.ostacoli = pr.co.qualcuna();
             if (esito.veicoli || esito.ostacoli) {
-                esito.V = static_cast<std::int32_t>(V);
+                esito.V = pr.V;
+                esito.cv = pr.cv;
+                esito.co = pr.co;
                 esito.esaminatoPrima = esaminatoSenzaColpi;
                 if (esito.veicoli && ospite_.preparaVeicoli(static_cast<int>(T), esito.cv, sp.riga)) {
                     esito.riga = std::make_unique<RigaTabella>(std::move(sp.riga));
@@ -229,50 +290,225 @@ private:
         r.completo = true;
     }
 
-    /// Both projections of examined entry `e` of instant T, starting at entry p of T - 1.
-    void proietta(std::int64_t T, const Veicolo& e, std::int32_t p, Spazio& sp, Esito& out)
+    /// The plan of examined entry `e` of instant T, starting at entry p of T - 1 (-1 when none).
+    void pianifica(std::int64_t T, const Veicolo& e, std::int32_t p, Proiezione& pr)
     {
-        out.veicoli = out.ostacoli = false;
-        out.cv = TCollisione{};
-        out.co = TCollisione{};
-        out.cv.ID_VeicoloEsame_IstantePrecedente = p;
-        out.co.ID_VeicoloEsame_IstantePrecedente = p;
+        pr.esame = &e;
+        pr.passi = false;
+        pr.cv = TCollisione{};
+        pr.co = TCollisione{};
+        pr.cv.ID_VeicoloEsame_IstantePrecedente = p;
+        pr.co.ID_VeicoloEsame_IstantePrecedente = p;
         if (p < 0)
             return;
         const Veicolo& s = tr_[static_cast<std::size_t>(T - 1)][static_cast<std::size_t>(p)];
         if (s.Velocita <= 0.0)
             return;
-        PianoProiezione piano;
-        if (!pianificaProiezione(e, s, T, istanti_, par_.angolo, par_.durata, piano))
+        if (!pianificaProiezione(e, s, T, istanti_, par_.angolo, par_.durata, pr.piano))
             return;
-        const std::int64_t ultimoVeicoli = std::min(piano.ultimo, istanti_ - 1);
-        const std::int64_t ultimoOstacoli = piano.ultimo;
+        pr.passi = true;
+        pr.ultimoVeicoli = std::min(pr.piano.ultimo, istanti_ - 1);
+        pr.cerca = {true, true, true};
+        pr.bloccoFino = -1;
+        pr.salta = false;
+        pr.conLimiti = pr.ultimoVeicoli >= T && limitiDi(pr.piano, pr.ultimoVeicoli, pr.limiti);
+    }
 
-        // Each direction of each record searches on its own until its first hit, so the
-        // vehicles and the obstacles are stepped separately.
-        if (ultimoVeicoli >= T)
-            veicoliLungo(piano, e, ultimoVeicoli, out.cv, sp);
-        if (conOstacoli_ && ultimoOstacoli >= T) {
-            Impronta impronta{};
-            for (const Direzione dir : {FR, SX, DX}) {
-                const bool filtrato =
-                    ostacoliLungo(piano, dir, T, ultimoOstacoli, impronta, sp.ostacoliPossibili[dir]);
-                if (filtrato && sp.ostacoliPossibili[dir].empty())
-                    continue; // no obstacle near the whole path
-                for (std::int64_t i = T; i <= ultimoOstacoli; ++i) {
-                    const double t = piano.tempo(i);
-                    costruisciImpronta(s, dir, piano.distanza(t), piano.rotte[dir], impronta);
-                    TPointF centro{};
-                    const int j = colpisceOstacolo(impronta, filtrato, sp.ostacoliPossibili[dir], centro, sp);
-                    if (j >= 0) {
-                        registraColpo(out.co, dir, j, t, i, impronta, centro);
-                        break;
-                    }
+    /// The obstacle search of a planned projection, direction by direction.
+    void ostacoli(std::int64_t T, Proiezione& pr, Spazio& sp)
+    {
+        const std::int64_t ultimoOstacoli = pr.piano.ultimo;
+        if (!pr.passi || !conOstacoli_ || ultimoOstacoli < T)
+            return;
+        const PianoProiezione& piano = pr.piano;
+        const Veicolo& s = *piano.partenza;
+        Impronta impronta{};
+        for (const Direzione dir : {FR, SX, DX}) {
+            const bool filtrato =
+                ostacoliLungo(piano, dir, T, ultimoOstacoli, impronta, sp.ostacoliPossibili[dir]);
+            if (filtrato && sp.ostacoliPossibili[dir].empty())
+                continue; // no obstacle near the whole path
+            for (std::int64_t i = T; i <= ultimoOstacoli; ++i) {
+                const double t = piano.tempo(i);
+                costruisciImpronta(s, dir, piano.distanza(t), piano.rotte[dir], impronta);
+                TPointF centro{};
+                const int j = colpisceOstacolo(impronta, filtrato, sp.ostacoliPossibili[dir], centro, sp);
+                if (j >= 0) {
+                    registraColpo(pr.co, dir, j, t, i, impronta, centro);
+                    break;
                 }
             }
         }
-        out.veicoli = out.cv.qualcuna();
-        out.ostacoli = out.co.qualcuna();
+    }
+
+    /// The vehicle searches of the instant's projections, a step at a time for all of them.
+    void veicoliPerPassi(std::int64_t T, Spazio& sp)
+    {
+        sp.attive.clear();
+        std::int64_t fine = -1;
+        for (std::size_t n = 0; n < sp.proiezioni.size(); ++n) {
+            const Proiezione& pr = sp.proiezioni[n];
+            if (pr.passi && pr.ultimoVeicoli >= T) {
+                sp.attive.push_back(static_cast<std::uint32_t>(n));
+                fine = std::max(fine, pr.ultimoVeicoli);
+            }
+        }
+        for (std::int64_t i = T; i <= fine && !sp.attive.empty(); ++i) {
+            const IndiceVeicoli& g = griglia(i);
+            std::size_t restano = 0;
+            for (const std::uint32_t n : sp.attive) {
+                Proiezione& pr = sp.proiezioni[n];
+                if (i > pr.ultimoVeicoli)
+                    continue;
+                if (pr.conLimiti && i > pr.bloccoFino)
+                    decidiBlocco(pr, i, sp);
+                if (!pr.salta)
+                    passoVeicoli(pr, i, g, sp);
+                if (i < pr.ultimoVeicoli && (pr.cerca[FR] || pr.cerca[SX] || pr.cerca[DX]))
+                    sp.attive[restano++] = n;
+            }
+            sp.attive.resize(restano);
+        }
+    }
+
+    /// Whether the steps from i to the end of its block (or of the search) may be skipped: the
+    /// box swept by the footprints of the directions still searching over those steps, against
+    /// the block's index. Each bound of a direction's box (`LimitiImpronta`) is a monotone
+    /// function of the distance, which grows with the step, so the boxes of the first and the
+    /// last step hold every box in between; an entry that a step's query would give is then
+    /// within a box of the block that the swept box meets.
+    void decidiBlocco(Proiezione& pr, std::int64_t i, Spazio& sp)
+    {
+        const std::int64_t m = i / kIstantiBlocco;
+        const std::int64_t fineBlocco = fineContenuto(m);
+        if (i >= fineBlocco) { // the table's last instant: no block holds it
+            pr.bloccoFino = i;
+            pr.salta = false;
+            return;
+        }
+        const std::int64_t i2 = std::min(fineBlocco - 1, pr.ultimoVeicoli);
+        const PianoProiezione& piano = pr.piano;
+        const double d1 = piano.distanza(piano.tempo(i));
+        const double d2 = piano.distanza(piano.tempo(i2));
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        Riquadro q{inf, inf, -inf, -inf};
+        for (const Direzione dir : {FR, SX, DX}) {
+            if (!pr.cerca[dir])
+                continue;
+            for (const double d : {d1, d2}) {
+                const Riquadro r = pr.limiti[dir].riquadro(d, piano.rotte[dir]);
+                q = {std::min(q.minX, r.minX), std::min(q.minY, r.minY), std::max(q.maxX, r.maxX),
+                     std::max(q.maxY, r.maxY)};
+            }
+        }
+        pr.bloccoFino = i2;
+        pr.salta = !blocco(m, sp).qualcuno(q, pr.esame->identificativo);
+    }
+
+    /// The instants that block m holds end before this one: the blocks leave out the table's
+    /// last instant, which a table read while it is analysed may still be filling.
+    std::int64_t fineContenuto(std::int64_t m) const
+    {
+        return std::min((m + 1) * kIstantiBlocco, istanti_ - 1);
+    }
+
+    /// The index of block m, built by the first thread that needs it: for each key seen in the
+    /// block's instants (from the scan's first on), one entry whose box holds all of that key's boxes there
+    /// (a box with a NaN or reversed bound, or an identifier that differs, stays an entry of its own).
+    const IndiceVeicoli& blocco(std::int64_t m, Spazio& sp)
+    {
+        if (const IndiceVeicoli* b = blocchi_[m].load(std::memory_order_acquire))
+            return *b;
+        std::call_once(bloccoFatto_[m], [&] {
+            sp.riquadriBlocco.clear();
+            sp.idBlocco.clear();
+            if (++sp.timbroBlocco == 0) {
+                std::fill(sp.timbriBlocco.begin(), sp.timbriBlocco.end(), 0u);
+                sp.timbroBlocco = 1;
+            }
+            // Instants before the scan's first may already be released; no step reads them.
+            const std::int64_t inizio = std::max(m * kIstantiBlocco, std::max<std::int64_t>(par_.primo, 2));
+            for (std::int64_t i = inizio; i < fineContenuto(m); ++i) {
+                for (const Veicolo& v : tr_[static_cast<std::size_t>(i)]) {
+                    const Riquadro r{v.VeicoloDisegno_Spigolo_Min.X, v.VeicoloDisegno_Spigolo_Min.Y,
+                                     v.VeicoloDisegno_Spigolo_Max.X, v.VeicoloDisegno_Spigolo_Max.Y};
+                    const bool regolare = r.minX <= r.maxX && r.minY <= r.maxY;
+                    if (regolare) {
+                        if (v.chiave >= sp.timbriBlocco.size()) {
+                            sp.timbriBlocco.resize(v.chiave + 1, 0u);
+                            sp.postoBlocco.resize(v.chiave + 1, 0u);
+                        }
+                        if (sp.timbriBlocco[v.chiave] == sp.timbroBlocco) {
+                            const std::uint32_t k = sp.postoBlocco[v.chiave];
+                            if (sp.idBlocco[k] == v.identificativo) {
+                                Riquadro& u = sp.riquadriBlocco[k];
+                                u = {std::min(u.minX, r.minX), std::min(u.minY, r.minY),
+                                     std::max(u.maxX, r.maxX), std::max(u.maxY, r.maxY)};
+                                continue;
+                            }
+                        } else {
+                            sp.timbriBlocco[v.chiave] = sp.timbroBlocco;
+                            sp.postoBlocco[v.chiave] = static_cast<std::uint32_t>(sp.riquadriBlocco.size());
+                        }
+                    }
+                    sp.riquadriBlocco.push_back(r);
+                    sp.idBlocco.push_back(v.identificativo);
+                }
+            }
+            auto b = std::make_unique<IndiceVeicoli>();
+            b->costruisci(sp.riquadriBlocco, sp.idBlocco);
+            blocchi_[m].store(b.release(), std::memory_order_release);
+        });
+        return *blocchi_[m].load(std::memory_order_acquire);
+    }
+
+    /// Step i of the vehicle search of the three directions. The step asks the instant's grid
+    /// once, with a box holding the footprints of every direction still searching; only when
+    /// it gives entries are the footprints built and each direction, in order, tested against
+    /// them (an entry whose box is apart from the union is apart from each footprint's box).
+    /// The first entry in list order that a footprint meets wins.
+    void passoVeicoli(Proiezione& pr, std::int64_t i, const IndiceVeicoli& g, Spazio& sp)
+    {
+        const PianoProiezione& piano = pr.piano;
+        const Veicolo& s = *piano.partenza;
+        Impronta impronta{};
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        const double t = piano.tempo(i);
+        const double d = piano.distanza(t);
+        Riquadro unione{inf, inf, -inf, -inf};
+        for (const Direzione dir : {FR, SX, DX}) {
+            if (!pr.cerca[dir])
+                continue;
+            Riquadro r;
+            if (pr.conLimiti) {
+                r = pr.limiti[dir].riquadro(d, piano.rotte[dir]);
+            } else {
+                costruisciImpronta(s, dir, d, piano.rotte[dir], impronta);
+                r = {impronta[5].X, impronta[5].Y, impronta[4].X, impronta[4].Y};
+            }
+            unione = {std::min(unione.minX, r.minX), std::min(unione.minY, r.minY),
+                      std::max(unione.maxX, r.maxX), std::max(unione.maxY, r.maxY)};
+        }
+        g.raccogli(unione, pr.esame->identificativo, sp.vicini); // never itself
+        if (sp.vicini.empty())
+            return;
+        const auto candidati = tr_[static_cast<std::size_t>(i)];
+        for (const Direzione dir : {FR, SX, DX}) {
+            if (!pr.cerca[dir])
+                continue;
+            costruisciImpronta(s, dir, d, piano.rotte[dir], impronta);
+            const Riquadro r{impronta[5].X, impronta[5].Y, impronta[4].X, impronta[4].Y};
+            for (const IndiceVeicoli::Candidato& c : sp.vicini) {
+                if (!nonSeparati(c.r, r))
+                    continue;
+                TPointF centro{};
+                if (VeicoliInCollisione(candidati[c.j], impronta, centro)) {
+                    registraColpo(pr.cv, dir, static_cast<std::int32_t>(c.j), t, i, impronta, centro);
+                    pr.cerca[dir] = false;
+                    break;
+                }
+            }
+        }
     }
 
     /// The obstacles that the footprints of direction `dir` might meet over the steps
@@ -303,60 +539,6 @@ private:
                          std::max(r1.maxY, r2.maxY)};
         indiceOstacoli_.cerca(r, out);
         return true;
-    }
-
-    /// The vehicle search of the three directions, steps T .. `ultimo`. Each step asks the
-    /// instant's grid once, with a box holding the footprints of every direction still
-    /// searching; only when it gives entries are the footprints built and each direction, in
-    /// order, tested against them (an entry whose box is apart from the union is apart from
-    /// each footprint's box). The first entry in list order that a footprint meets wins.
-    void veicoliLungo(const PianoProiezione& piano, const Veicolo& e, std::int64_t ultimo, TCollisione& rec,
-                      Spazio& sp)
-    {
-        const Veicolo& s = *piano.partenza;
-        std::array<LimitiImpronta, 3> limiti;
-        const bool conLimiti = limitiDi(piano, ultimo, limiti);
-        std::array<bool, 3> cerca{true, true, true};
-        Impronta impronta{};
-        constexpr float inf = std::numeric_limits<float>::infinity();
-        for (std::int64_t i = piano.primo; i <= ultimo && (cerca[FR] || cerca[SX] || cerca[DX]); ++i) {
-            const double t = piano.tempo(i);
-            const double d = piano.distanza(t);
-            Riquadro unione{inf, inf, -inf, -inf};
-            for (const Direzione dir : {FR, SX, DX}) {
-                if (!cerca[dir])
-                    continue;
-                Riquadro r;
-                if (conLimiti) {
-                    r = limiti[dir].riquadro(d, piano.rotte[dir]);
-                } else {
-                    costruisciImpronta(s, dir, d, piano.rotte[dir], impronta);
-                    r = {impronta[5].X, impronta[5].Y, impronta[4].X, impronta[4].Y};
-                }
-                unione = {std::min(unione.minX, r.minX), std::min(unione.minY, r.minY),
-                          std::max(unione.maxX, r.maxX), std::max(unione.maxY, r.maxY)};
-            }
-            griglia(i).raccogli(unione, e.identificativo, sp.vicini); // never itself
-            if (sp.vicini.empty())
-                continue;
-            const auto candidati = tr_[static_cast<std::size_t>(i)];
-            for (const Direzione dir : {FR, SX, DX}) {
-                if (!cerca[dir])
-                    continue;
-                costruisciImpronta(s, dir, d, piano.rotte[dir], impronta);
-                const Riquadro r{impronta[5].X, impronta[5].Y, impronta[4].X, impronta[4].Y};
-                for (const IndiceVeicoli::Candidato& c : sp.vicini) {
-                    if (!nonSeparati(c.r, r))
-                        continue;
-                    TPointF centro{};
-                    if (VeicoliInCollisione(candidati[c.j], impronta, centro)) {
-                        registraColpo(rec, dir, static_cast<std::int32_t>(c.j), t, i, impronta, centro);
-                        cerca[dir] = false;
-                        break;
-                    }
-                }
-            }
-        }
     }
 
     int colpisceOstacolo(const Impronta& impronta, bool filtrato, const std::vector<std::uint32_t>& possibili,
@@ -397,6 +579,9 @@ private:
     {
         for (; liberate_ < limite && liberate_ < istanti_; ++liberate_)
             delete griglie_[liberate_].exchange(nullptr);
+        for (; blocchiLiberati_ < numeroBlocchi_ && (blocchiLiberati_ + 1) * kIstantiBlocco <= limite;
+             ++blocchiLiberati_)
+            delete blocchi_[blocchiLiberati_].exchange(nullptr);
     }
 
     /// Hands the results of instants [a, b) to the run in order; true when the scan stops.
@@ -441,6 +626,10 @@ private:
     std::unique_ptr<std::atomic<IndiceVeicoli*>[]> griglie_;
     std::unique_ptr<std::once_flag[]> fatte_;
     std::int64_t liberate_ = 0;
+    const std::int64_t numeroBlocchi_;
+    std::unique_ptr<std::atomic<IndiceVeicoli*>[]> blocchi_;
+    std::unique_ptr<std::once_flag[]> bloccoFatto_;
+    std::int64_t blocchiLiberati_ = 0;
     tbb::enumerable_thread_specific<Spazio> spazi_;
     std::atomic<bool> stop_{false};
 };

@@ -163,44 +163,69 @@ void GrigliaRiquadri::cerca(const Riquadro& q, std::vector<std::uint32_t>& out) 
     }
 }
 
+void IndiceVeicoli::aggiungiVoce(const Riquadro& r, std::int32_t id, std::uint32_t j)
+{
+    const Voce voce{r, id, j};
+    tutti_.push_back(voce);
+    if (!regolare(voce.r)) {
+        sempre_.push_back(voce);
+        return;
+    }
+    const double lato = std::max(static_cast<double>(voce.r.maxX) - voce.r.minX,
+                                 static_cast<double>(voce.r.maxY) - voce.r.minY);
+    if (!std::isfinite(lato))
+        return; // an infinite box reaches the border cells by the clamping
+    somma_ += lato;
+    ++contati_;
+    minX_ = std::min<double>(minX_, voce.r.minX);
+    maxX_ = std::max<double>(maxX_, voce.r.maxX);
+    minY_ = std::min<double>(minY_, voce.r.minY);
+    maxY_ = std::max<double>(maxY_, voce.r.maxY);
+}
+
 void IndiceVeicoli::costruisci(std::span<const Veicolo> veicoli)
 {
     tutti_.clear();
     sempre_.clear();
     tutti_.reserve(veicoli.size());
-    double minX = std::numeric_limits<double>::infinity(), minY = minX;
-    double maxX = -minX, maxY = -minX;
-    double somma = 0.0;
-    std::size_t contati = 0;
+    minX_ = minY_ = std::numeric_limits<double>::infinity();
+    maxX_ = maxY_ = -minX_;
+    somma_ = 0.0;
+    contati_ = 0;
     for (std::size_t j = 0; j < veicoli.size(); ++j) {
         const Veicolo& v = veicoli[j];
-        const Voce voce{Riquadro{v.VeicoloDisegno_Spigolo_Min.X, v.VeicoloDisegno_Spigolo_Min.Y,
-                                 v.VeicoloDisegno_Spigolo_Max.X, v.VeicoloDisegno_Spigolo_Max.Y},
-                        v.identificativo, static_cast<std::uint32_t>(j)};
-        tutti_.push_back(voce);
-        if (!regolare(voce.r)) {
-            sempre_.push_back(voce);
-            continue;
-        }
-        const double lato = std::max(static_cast<double>(voce.r.maxX) - voce.r.minX,
-                                     static_cast<double>(voce.r.maxY) - voce.r.minY);
-        if (!std::isfinite(lato))
-            continue; // an infinite box reaches the border cells by the clamping
-        somma += lato;
-        ++contati;
-        minX = std::min<double>(minX, voce.r.minX);
-        maxX = std::max<double>(maxX, voce.r.maxX);
-        minY = std::min<double>(minY, voce.r.minY);
-        maxY = std::max<double>(maxY, voce.r.maxY);
+        aggiungiVoce(Riquadro{v.VeicoloDisegno_Spigolo_Min.X, v.VeicoloDisegno_Spigolo_Min.Y,
+                              v.VeicoloDisegno_Spigolo_Max.X, v.VeicoloDisegno_Spigolo_Max.Y},
+                     v.identificativo, static_cast<std::uint32_t>(j));
     }
+    completa(veicoli.size());
+}
+
+void IndiceVeicoli::costruisci(std::span<const Riquadro> riquadri, std::span<const std::int32_t> id)
+{
+    tutti_.clear();
+    sempre_.clear();
+    tutti_.reserve(riquadri.size());
+    minX_ = minY_ = std::numeric_limits<double>::infinity();
+    maxX_ = maxY_ = -minX_;
+    somma_ = 0.0;
+    contati_ = 0;
+    for (std::size_t j = 0; j < riquadri.size(); ++j)
+        aggiungiVoce(riquadri[j], id[j], static_cast<std::uint32_t>(j));
+    completa(riquadri.size());
+}
+
+void IndiceVeicoli::completa(std::size_t n)
+{
+    double minX = minX_, minY = minY_, maxX = maxX_, maxY = maxY_;
     if (!(minX <= maxX))
         minX = maxX = minY = maxY = 0.0;
 
     // Cells about three typical boxes wide: a query (which holds up to three footprints)
     // then covers a few cells; at most 32 cells a vehicle, so a sparse instant over a wide
     // area stays small.
-    double lato = contati ? std::max(0.5, 3.0 * somma / static_cast<double>(contati)) : 8.0;
-    const double celleMassime = 32.0 * static_cast<double>(veicoli.size()) + 64.0;
+    double lato = contati_ ? std::max(0.5, 3.0 * somma_ / static_cast<double>(contati_)) : 8.0;
+    const double celleMassime = 32.0 * static_cast<double>(n) + 64.0;
     passo_ = PassoGriglia::dimensiona(minX, maxX, minY, maxY, lato, celleMassime);
 
     riempiCelle(

@@ -4,6 +4,8 @@
 #include "core/support/error.h"
 #include "core/text/quote.h"
 
+#include <oneapi/tbb/parallel_for.h>
+
 #include <algorithm>
 
 namespace core::detail {
@@ -247,21 +249,76 @@ bool CaricatoreCorvina::inizia(std::vector<double>* tempi)
     return disposto;
 }
 
+bool CaricatoreCorvina::preparaLinee()
+{
+    // The conversion of the cells is most of a load and each line's stands alone, so a batch
+    // of lines is read ahead and converted in parallel; the lines then join the table one by
+    // one, in order, exactly as if each were read when its turn came. A fault (of the reading
+    // or of a line) waits at its place in the batch until its turn.
+    constexpr std::size_t kLineePerLotto = 8192;
+    prossima_ = contaPronte_ = 0;
+    if (erroreLettura_) {
+        std::exception_ptr e = erroreLettura_;
+        erroreLettura_ = nullptr;
+        std::rethrow_exception(e);
+    }
+    if (fineLettura_)
+        return false;
+    if (pronte_.size() < kLineePerLotto)
+        pronte_.resize(kLineePerLotto);
+    testoPronte_.clear();
+    finePronte_.clear();
+    LettoreRighe& r = *lettore_;
+    std::string_view riga;
+    try {
+        while (contaPronte_ < kLineePerLotto) {
+            if (!r.prossima(riga)) {
+                fineLettura_ = true;
+                break;
+            }
+            LineaPronta& l = pronte_[contaPronte_++];
+            l.numero = r.numero();
+            l.inizio = r.inizioRiga();
+            l.errore = nullptr;
+            testoPronte_.append(riga);
+            finePronte_.push_back(testoPronte_.size());
+        }
+    } catch (...) {
+        erroreLettura_ = std::current_exception();
+    }
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, contaPronte_, 256), [&](const tbb::blocked_range<std::size_t>& b) {
+            for (std::size_t j = b.begin(); j != b.end(); ++j) {
+                LineaPronta& l = pronte_[j];
+                const std::size_t inizio = j == 0 ? 0 : finePronte_[j - 1];
+                const std::string_view testo(testoPronte_.data() + inizio, finePronte_[j] - inizio);
+                try {
+                    leggiRiga(testo, l.numero, l.letta);
+                } catch (...) {
+                    l.errore = std::current_exception();
+                }
+            }
+        });
+    return contaPronte_ > 0 || erroreLettura_;
+}
+
 void CaricatoreCorvina::avanza(std::size_t k)
 {
     Traiettorie& tab = dataset_.traiettorie;
-    std::string_view riga;
-    LettoreRighe& r = *lettore_;
     try {
         while (!finito_ && !(tab.size() >= 2 && tab.size() - 2 >= k)) {
-            if (!r.prossima(riga)) {
+            if (prossima_ == contaPronte_ && !preparaLinee()) {
                 finito_ = true;
                 break;
             }
-            leggiRiga(riga, r.numero(), letta_);
-            costruttore_->tempo(letta_.v.istante, r.numero(), colonnaIstante_);
-            aggiungi(letta_);
-            tab.impostaPosizione(base_ + static_cast<std::uint64_t>(r.inizioRiga()));
+            if (prossima_ == contaPronte_)
+                continue; // a fault of the reading, thrown by the next batch
+            const LineaPronta& l = pronte_[prossima_++];
+            if (l.errore)
+                std::rethrow_exception(l.errore);
+            costruttore_->tempo(l.letta.v.istante, l.numero, colonnaIstante_);
+            aggiungi(l.letta);
+            tab.impostaPosizione(base_ + static_cast<std::uint64_t>(l.inizio));
         }
     } catch (...) {
         costruttore_->interrompi();

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <istream>
 #include <optional>
 #include <string>
@@ -57,6 +58,17 @@ private:
     void leggiRiga(std::string_view riga, long numero, RigaLetta& out);
     void aggiungi(const RigaLetta& r);
     bool disponi(double t0, std::vector<double>& tempi);
+    /// Reads the next lines ahead and converts them on several threads into `pronte_`; false
+    /// when the file has no line left.
+    bool preparaLinee();
+
+    /// A line read ahead: its conversion, or what stopped it, and where it lies in the file.
+    struct LineaPronta {
+        RigaLetta letta;
+        std::exception_ptr errore;
+        long numero = 0;
+        std::int64_t inizio = 0;
+    };
 
     Dataset& dataset_;
     const NumberFormat& f_;
@@ -68,7 +80,13 @@ private:
 
     std::optional<LettoreRighe> lettore_;
     std::optional<CostruttoreTraiettorie> costruttore_;
-    RigaLetta letta_;
+    std::vector<LineaPronta> pronte_; // lines read ahead, [prossima_, contaPronte_) still to add
+    std::size_t prossima_ = 0;
+    std::size_t contaPronte_ = 0;
+    std::string testoPronte_;             // their text, one after the other
+    std::vector<std::size_t> finePronte_; // where each line's text ends in it
+    std::exception_ptr erroreLettura_;    // what stopped the reading after the last line read ahead
+    bool fineLettura_ = false;            // the file has no line after the last one read ahead
     double dt_ = 0.0;
     std::int64_t totale_ = 0;
     std::uint64_t base_ = 0;
