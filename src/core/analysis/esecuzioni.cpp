@@ -284,13 +284,13 @@ FileDellaCorsa fileDellaCorsa(FormatoTraiettorie tipo, const std::vector<fs::pat
     return esito;
 }
 
-void SalvaAnalisiCombinata(Modello& m, const fs::path& cartella, const std::string& suffisso,
-                           TabelleInAttesa& tabelle, OspiteEsecuzione& ospite, Feedback& feedback)
+namespace {
+
+/// The report, the pictures (through the host), the occurrence tables and the area tables of a
+/// finished run, in `cartella`; its tables are already in place.
+void scriviRisultati(Modello& m, const fs::path& cartella, const std::string& suffisso,
+                     OspiteEsecuzione& ospite, Feedback& feedback)
 {
-    creaCartella(cartella);
-    for (auto& [file, tabella] : tabelle)
-        tabella->commit();
-    tabelle.clear();
     writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.risultati.console);
     ospite.segnaleCompletamento();
     ospite.risultatiSalvati(m, cartella, suffisso);
@@ -299,15 +299,23 @@ void SalvaAnalisiCombinata(Modello& m, const fs::path& cartella, const std::stri
         cronometra(ospite, "areas", [&] { SalvaMatriciAree(m, cartella); });
 }
 
+} // namespace
+
+void SalvaAnalisiCombinata(Modello& m, const fs::path& cartella, const std::string& suffisso,
+                           TabelleInAttesa& tabelle, OspiteEsecuzione& ospite, Feedback& feedback)
+{
+    creaCartella(cartella);
+    for (auto& [file, tabella] : tabelle)
+        tabella->commit();
+    tabelle.clear();
+    scriviRisultati(m, cartella, suffisso, ospite, feedback);
+}
+
 EsitoDatasetParziale AnalisiDatasetParziale(Modello& m, const fs::path& file,
                                             const std::optional<Cornice>& cornice, OspiteEsecuzione& ospite,
                                             Feedback& feedback, const VersaRiga& versaRiga)
 {
-    m.formato.setDecimalSeparator(',');
-    validaImpostazioni(m.impostazioni, m.formato);
-    const std::string suffisso = suffissoUscita(m.impostazioni);
-    leggiParametri(m);
-    m.fermaAnalisi = false;
+    const std::string suffisso = avviaCorsa(m);
     m.AnalisiMultipla = true;
     const std::vector<std::string> nomi = {file.filename().string()};
     m.dataset.Lista_File = nomi;
@@ -348,6 +356,18 @@ void leggiParametri(Modello& m)
     m.parametri.LimiteAngolo = numeroCasella(Casella::Angolo, m.impostazioni.Angolo, m.formato);
 }
 
+std::string avviaCorsa(Modello& m)
+{
+    // Every trajectory loader reads and sets the decimal comma: the settings of the run are read
+    // with it from the start, before the first dataset is loaded.
+    m.formato.setDecimalSeparator(',');
+    validaImpostazioni(m.impostazioni, m.formato);
+    std::string suffisso = suffissoUscita(m.impostazioni);
+    leggiParametri(m);
+    m.fermaAnalisi = false;
+    return suffisso;
+}
+
 void AnalisiSingola(Modello& m, OspiteEsecuzione& ospite, Feedback& feedback)
 {
     validaImpostazioni(m.impostazioni, m.formato);
@@ -371,13 +391,7 @@ void AnalisiSingola(Modello& m, OspiteEsecuzione& ospite, Feedback& feedback)
 void AnalisiMultipla(Modello& m, const std::vector<fs::path>& elenco, const fs::path& F,
                      OspiteEsecuzione& ospite, Feedback& feedback)
 {
-    // Every trajectory loader reads and sets the decimal comma: the settings of the run are read
-    // with it from the start, before the first dataset is loaded.
-    m.formato.setDecimalSeparator(',');
-    validaImpostazioni(m.impostazioni, m.formato);
-    const std::string suffisso = suffissoUscita(m.impostazioni);
-    leggiParametri(m);
-    m.fermaAnalisi = false;
+    const std::string suffisso = avviaCorsa(m);
     const bool singolarmente = m.impostazioni.AnalizzaFileSingolarmente;
     const FileDellaCorsa corsa = fileDellaCorsa(m.dataset.TipoFileinput, elenco, feedback);
     const std::vector<fs::path>& files = corsa.files;
@@ -417,12 +431,7 @@ void AnalisiMultipla(Modello& m, const std::vector<fs::path>& elenco, const fs::
             cronometra(ospite, "write", [&] {
                 creaCartella(cartella);
                 scriviTabellaDataset(m, cartella, suffisso, tabella);
-                writeLatin1Lines(cartella / NomiUscita::rapporto(suffisso), m.risultati.console);
-                ospite.segnaleCompletamento();
-                ospite.risultatiSalvati(m, cartella, suffisso);
-                occorrenze(m, cartella, ospite, feedback);
-                if (m.impostazioni.AnalisiAree && m.risultati.aree.presenti())
-                    cronometra(ospite, "areas", [&] { SalvaMatriciAree(m, cartella); });
+                scriviRisultati(m, cartella, suffisso, ospite, feedback);
             });
         }
         m.risultati.console.insert(m.risultati.console.end(), saltati.begin(), saltati.end());

@@ -163,4 +163,8 @@ EsitoDatasetParziale AnalisiDatasetParziale(Modello& modello, const std::filesys
 /// Reads `scala`, `LimiteEnergiaMinima` and `LimiteAngolo` from the settings texts.
 void leggiParametri(Modello& modello);
 
+/// The start of a dataset command: the decimal comma set, the settings checked, the numbers read
+/// (`leggiParametri`) and the stop flag cleared. Gives the suffix of the output names.
+std::string avviaCorsa(Modello& modello);
+
 } // namespace core

@@ -226,11 +226,7 @@ ParzialiVerificati verificaParziali(const std::vector<fs::path>& parziali, std::
 void UnisciParziali(Modello& m, const ParzialiVerificati& parziali, const fs::path& F,
                     OspiteEsecuzione& ospite, Feedback& feedback)
 {
-    m.formato.setDecimalSeparator(',');
-    validaImpostazioni(m.impostazioni, m.formato);
-    const std::string suffisso = suffissoUscita(m.impostazioni);
-    leggiParametri(m);
-    m.fermaAnalisi = false;
+    const std::string suffisso = avviaCorsa(m);
     m.AnalisiMultipla = true;
     m.risultati.console.clear();
 
