@@ -3,8 +3,8 @@
 #
 #   bench/parziali.sh [BIG.txt [BIG.ost]]
 #
-#  1. size of the partial result of BIG (default /tmp/grande200.txt, network
-#     /work/shared/samples/grande200/grande200.ost) against the file itself, without --table;
+#  1. size of the partial result of BIG (default /tmp/grande200.txt, decompressed from the sample;
+#     network: the sample's grande200.ost) against the file itself, without --table;
 #  2. merge of COPIES (default 100) partials of that size (copies of it under dataset names of
 #     their own, written by build/bench/copia_parziali);
 #  3. the combined run of the sample folder (samples/cartella) and of a folder of SMALL (default
@@ -18,7 +18,9 @@ RADICE=$(cd "$(dirname "$0")/.." && pwd)
 BATCH=${BATCH:-$RADICE/build/src/cli/sonnambulo-batch}
 COPIA=${COPIA:-$RADICE/build/bench/copia_parziali}
 BIG=${1:-/tmp/grande200.txt}
-RETE=${2:-/work/shared/samples/grande200/grande200.ost}
+CAMPIONE=$RADICE/samples/grande200
+[[ -d $CAMPIONE ]] || CAMPIONE=/work/shared/samples/grande200
+RETE=${2:-$CAMPIONE/grande200.ost}
 COPIES=${COPIES:-100}
 SMALL=${SMALL:-24}
 RUNS=${RUNS:-3}
