@@ -355,13 +355,14 @@ std::size_t ultimoIstanteLetto(const Traiettorie& tr, std::size_t a, std::size_t
 void scansioneInFlusso(Modello& m, FlussoIstanti& flusso, const ParametriScansione& parametri,
                        OspiteScansione& ospite)
 {
-    // Slices of about a hundred thousand entries keep the window to a few megabytes and the
-    // grids rebuilt at each slice's end (a distraction's worth of instants) a small share.
+    // Slices of about a hundred thousand entries keep the window to a few megabytes; one
+    // engine scans them all, keeping what neighbouring slices share.
     const std::size_t vociPerFetta = std::max<std::size_t>(flusso.vociPerFetta(), 1);
     const std::size_t L = flusso.istanti();
     auto& tr = m.dataset.traiettorie;
     const std::int64_t ultimo = std::min(parametri.ultimo, static_cast<std::int64_t>(L) - 1);
     std::int64_t T = std::max<std::int64_t>(parametri.primo, 2);
+    ScansioneAFette scansione(m.parametri.motore, tr, m.rete.Ostacoli, L, ospite);
     // The first slice runs even when a stop is already set: a whole scan would then still
     // examine its first entry.
     for (bool prima = true; T <= ultimo && (prima || !ospite.ferma()); prima = false) {
@@ -376,7 +377,7 @@ void scansioneInFlusso(Modello& m, FlussoIstanti& flusso, const ParametriScansio
         ParametriScansione fettaPar = parametri;
         fettaPar.primo = T;
         fettaPar.ultimo = fine;
-        EseguiScansione(m.parametri.motore, tr, m.rete.Ostacoli, fettaPar, ospite);
+        scansione.scansiona(fettaPar);
         T = fine + 1;
         flusso.rilascia(static_cast<std::size_t>(T - 2)); // instant T looks back at T - 2
     }

@@ -113,24 +113,27 @@ struct Spazio {
 /// Instants per block of the index of blocks (see `MotoreVeloce::blocco`).
 constexpr std::int64_t kIstantiBlocco = 8;
 
+/// Grids and block indexes are built under one of these locks (by the index's number).
+constexpr std::size_t kSerrature = 64;
+
+/// The fast scan. One engine may scan several slices of a table read while it is analysed,
+/// one after the other (`esegui`): the grids and block indexes of the instants the slices
+/// share, and all the working memory, are kept from one slice to the next.
 class MotoreVeloce {
 public:
-    MotoreVeloce(const Traiettorie& tr, const std::vector<Ostacolo>& ostacoli, const ParametriScansione& par,
-                 OspiteScansione& ospite)
-        : tr_(tr), ostacoli_(ostacoli), par_(par), ospite_(ospite),
-          istanti_(static_cast<std::int64_t>(tr.size())),
-          griglie_(new std::atomic<IndiceVeicoli*>[tr.size()]), fatte_(new std::once_flag[tr.size()]),
-          numeroBlocchi_((istanti_ + kIstantiBlocco - 1) / kIstantiBlocco),
+    /// `capacita`: the most instants the table will have.
+    MotoreVeloce(const Traiettorie& tr, const std::vector<Ostacolo>& ostacoli, OspiteScansione& ospite,
+                 std::size_t capacita)
+        : tr_(tr), ostacoli_(ostacoli), ospite_(ospite), capacita_(static_cast<std::int64_t>(capacita)),
+          griglie_(new std::atomic<IndiceVeicoli*>[capacita]),
+          numeroBlocchi_((capacita_ + kIstantiBlocco - 1) / kIstantiBlocco),
           blocchi_(new std::atomic<IndiceVeicoli*>[static_cast<std::size_t>(numeroBlocchi_)]),
-          bloccoFatto_(new std::once_flag[static_cast<std::size_t>(numeroBlocchi_)])
+          fineBlocchi_(static_cast<std::size_t>(numeroBlocchi_), 0)
     {
-        for (std::int64_t i = 0; i < istanti_; ++i)
+        for (std::int64_t i = 0; i < capacita_; ++i)
             griglie_[i].store(nullptr, std::memory_order_relaxed);
         for (std::int64_t b = 0; b < numeroBlocchi_; ++b)
             blocchi_[b].store(nullptr, std::memory_order_relaxed);
-        // Instants outside the scan may already be released (a table read while it is
-        // analysed), so the key count comes from the table, not from its entries.
-        chiavi_ = std::max<std::size_t>(tr.numeroChiavi(), 1);
         conOstacoli_ = !ostacoli.empty();
         if (conOstacoli_)
             indiceOstacoli_.costruisci(ostacoli);
@@ -138,19 +141,25 @@ public:
 
     ~MotoreVeloce()
     {
-        liberaGriglie(istanti_);
+        for (std::int64_t i = liberate_; i < capacita_; ++i)
+            delete griglie_[i].exchange(nullptr);
         for (std::int64_t b = blocchiLiberati_; b < numeroBlocchi_; ++b)
             delete blocchi_[b].exchange(nullptr);
     }
 
-    void esegui()
+    std::int64_t capacita() const { return capacita_; }
+
+    /// Scans instants `par.primo` .. `par.ultimo` of the table as it is now.
+    void esegui(const ParametriScansione& par)
     {
+        par_ = par;
+        nuovaFetta();
         const std::int64_t primo = std::max<std::int64_t>(par_.primo, 2);
         const std::int64_t ultimo = std::min<std::int64_t>(par_.ultimo, istanti_ - 1);
         if (primo > ultimo)
             return;
-        std::int64_t blocco = 4; // grows towards ~40 ms of work per batch (see `calcola`)
-        std::array<std::vector<RisultatoIstante>, 2> buffer;
+        std::int64_t& blocco = blocco_; // grows towards ~40 ms of work per batch (see `calcola`)
+        auto& buffer = buffer_;
         std::int64_t a = primo;
         std::int64_t b = std::min(a + blocco, ultimo + 1);
         calcola(a, b, buffer[0], blocco);
@@ -183,6 +192,34 @@ public:
     }
 
 private:
+    /// The table may have grown since the last slice: its last instant was then still being
+    /// filled, so a grid or block index that read it is dropped (and built again when a step
+    /// needs it). Every instant before it is complete and stays as it was, and a block index
+    /// kept from an earlier slice may hold more instants than a new one would, which only
+    /// makes its answer more cautious.
+    void nuovaFetta()
+    {
+        stop_.store(false);
+        const auto istanti = static_cast<std::int64_t>(tr_.size());
+        if (istanti_ > 0 && istanti != istanti_) {
+            const std::int64_t ultimoPrima = istanti_ - 1;
+            if (ultimoPrima >= liberate_)
+                rimetti(griglie_[ultimoPrima].exchange(nullptr));
+            for (std::int64_t m = std::max(blocchiLiberati_, ultimoPrima / kIstantiBlocco - 1);
+                 m < numeroBlocchi_; ++m) {
+                if (m * kIstantiBlocco > ultimoPrima)
+                    break;
+                if (fineBlocchi_[static_cast<std::size_t>(m)] <
+                    std::min((m + 1) * kIstantiBlocco, istanti - 1))
+                    rimetti(blocchi_[m].exchange(nullptr));
+            }
+        }
+        istanti_ = istanti;
+        // Instants outside the scan may already be released (a table read while it is
+        // analysed), so the key count comes from the table, not from its entries.
+        chiavi_ = std::max<std::size_t>(tr_.numeroChiavi(), 1);
+    }
+
     /// Projections of instants [a, b) into `out`, in parallel; adapts `blocco` to the time taken.
     void calcola(std::int64_t a, std::int64_t b, std::vector<RisultatoIstante>& out, std::int64_t& blocco)
     {
@@ -419,7 +456,10 @@ private:
     {
         if (const IndiceVeicoli* b = blocchi_[m].load(std::memory_order_acquire))
             return *b;
-        std::call_once(bloccoFatto_[m], [&] {
+        std::lock_guard<std::mutex> serratura(serrature_[static_cast<std::size_t>(m) % kSerrature]);
+        if (const IndiceVeicoli* b = blocchi_[m].load(std::memory_order_relaxed))
+            return *b;
+        {
             sp.riquadriBlocco.clear();
             sp.idBlocco.clear();
             if (++sp.timbroBlocco == 0) {
@@ -455,11 +495,12 @@ private:
                     sp.idBlocco.push_back(v.identificativo);
                 }
             }
-            auto b = std::make_unique<IndiceVeicoli>();
+            IndiceVeicoli* b = prendi();
             b->costruisci(sp.riquadriBlocco, sp.idBlocco);
-            blocchi_[m].store(b.release(), std::memory_order_release);
-        });
-        return *blocchi_[m].load(std::memory_order_acquire);
+            fineBlocchi_[static_cast<std::size_t>(m)] = fineContenuto(m);
+            blocchi_[m].store(b, std::memory_order_release);
+            return *b;
+        }
     }
 
     /// Step i of the vehicle search of the three directions. The step asks the instant's grid
@@ -565,12 +606,36 @@ private:
     {
         if (const IndiceVeicoli* g = griglie_[i].load(std::memory_order_acquire))
             return *g;
-        std::call_once(fatte_[i], [&] {
-            auto g = std::make_unique<IndiceVeicoli>();
-            g->costruisci(tr_[static_cast<std::size_t>(i)]);
-            griglie_[i].store(g.release(), std::memory_order_release);
-        });
-        return *griglie_[i].load(std::memory_order_acquire);
+        std::lock_guard<std::mutex> serratura(serrature_[static_cast<std::size_t>(i) % kSerrature]);
+        if (const IndiceVeicoli* g = griglie_[i].load(std::memory_order_relaxed))
+            return *g;
+        IndiceVeicoli* g = prendi();
+        g->costruisci(tr_[static_cast<std::size_t>(i)]);
+        griglie_[i].store(g, std::memory_order_release);
+        return *g;
+    }
+
+    /// An index to build: one given back earlier (its memory is reused) or a new one.
+    IndiceVeicoli* prendi()
+    {
+        {
+            std::lock_guard<std::mutex> serratura(riservaSerratura_);
+            if (!riserva_.empty()) {
+                IndiceVeicoli* g = riserva_.back().release();
+                riserva_.pop_back();
+                return g;
+            }
+        }
+        return new IndiceVeicoli;
+    }
+
+    /// Gives back an index no step reads any more.
+    void rimetti(IndiceVeicoli* g)
+    {
+        if (!g)
+            return;
+        std::lock_guard<std::mutex> serratura(riservaSerratura_);
+        riserva_.emplace_back(g);
     }
 
     /// Frees the grids of the instants before `limite`: no later step goes back to them.
@@ -578,10 +643,10 @@ private:
     void liberaGriglie(std::int64_t limite)
     {
         for (; liberate_ < limite && liberate_ < istanti_; ++liberate_)
-            delete griglie_[liberate_].exchange(nullptr);
+            rimetti(griglie_[liberate_].exchange(nullptr));
         for (; blocchiLiberati_ < numeroBlocchi_ && (blocchiLiberati_ + 1) * kIstantiBlocco <= limite;
              ++blocchiLiberati_)
-            delete blocchi_[blocchiLiberati_].exchange(nullptr);
+            rimetti(blocchi_[blocchiLiberati_].exchange(nullptr));
     }
 
     /// Hands the results of instants [a, b) to the run in order; true when the scan stops.
@@ -617,19 +682,24 @@ private:
 
     const Traiettorie& tr_;
     const std::vector<Ostacolo>& ostacoli_;
-    const ParametriScansione par_;
+    ParametriScansione par_;
     OspiteScansione& ospite_;
-    const std::int64_t istanti_;
+    const std::int64_t capacita_;
+    std::int64_t istanti_ = 0; ///< the table's instants in the current slice
     std::size_t chiavi_ = 0;
     bool conOstacoli_ = false;
     IndiceOstacoli indiceOstacoli_;
     std::unique_ptr<std::atomic<IndiceVeicoli*>[]> griglie_;
-    std::unique_ptr<std::once_flag[]> fatte_;
     std::int64_t liberate_ = 0;
     const std::int64_t numeroBlocchi_;
     std::unique_ptr<std::atomic<IndiceVeicoli*>[]> blocchi_;
-    std::unique_ptr<std::once_flag[]> bloccoFatto_;
+    std::vector<std::int64_t> fineBlocchi_; ///< per block index: the end of the instants it holds
     std::int64_t blocchiLiberati_ = 0;
+    std::array<std::mutex, kSerrature> serrature_;
+    std::mutex riservaSerratura_;
+    std::vector<std::unique_ptr<IndiceVeicoli>> riserva_; ///< indexes given back, their memory kept
+    std::int64_t blocco_ = 4;
+    std::array<std::vector<RisultatoIstante>, 2> buffer_;
     tbb::enumerable_thread_specific<Spazio> spazi_;
     std::atomic<bool> stop_{false};
 };
@@ -644,8 +714,41 @@ void ScansioneVeloce(const Traiettorie& tr, const std::vector<Ostacolo>& ostacol
         ScansioneRiferimento(tr, ostacoli, par, ospite);
         return;
     }
-    MotoreVeloce motore(tr, ostacoli, par, ospite);
-    motore.esegui();
+    MotoreVeloce motore(tr, ostacoli, ospite, tr.size());
+    motore.esegui(par);
+}
+
+struct ScansioneAFette::Stato {
+    Motore motore;
+    const Traiettorie& tr;
+    const std::vector<Ostacolo>& ostacoli;
+    std::size_t istanti;
+    OspiteScansione& ospite;
+    std::unique_ptr<MotoreVeloce> veloce;
+};
+
+ScansioneAFette::ScansioneAFette(Motore motore, const Traiettorie& traiettorie,
+                                 const std::vector<Ostacolo>& ostacoli, std::size_t istanti,
+                                 OspiteScansione& ospite)
+    : stato_(new Stato{motore, traiettorie, ostacoli, istanti, ospite, nullptr})
+{
+}
+
+ScansioneAFette::~ScansioneAFette() = default;
+
+void ScansioneAFette::scansiona(const ParametriScansione& parametri)
+{
+    Stato& s = *stato_;
+    // As `ScansioneVeloce`: a stop before the slice starts, or too short a table, is the
+    // reference's to scan.
+    if (s.motore == Motore::Riferimento || s.ospite.ferma() || s.tr.size() < 3) {
+        ScansioneRiferimento(s.tr, s.ostacoli, parametri, s.ospite);
+        return;
+    }
+    if (!s.veloce || static_cast<std::int64_t>(s.tr.size()) > s.veloce->capacita())
+        s.veloce =
+            std::make_unique<MotoreVeloce>(s.tr, s.ostacoli, s.ospite, std::max(s.istanti, s.tr.size()));
+    s.veloce->esegui(parametri);
 }
 
 void EseguiScansione(Motore motore, const Traiettorie& tr, const std::vector<Ostacolo>& ostacoli,

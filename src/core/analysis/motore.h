@@ -6,6 +6,7 @@
 #include "core/model/traiettorie.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace core {
@@ -62,5 +63,26 @@ void ScansioneVeloce(const Traiettorie& traiettorie, const std::vector<Ostacolo>
 /// The scan of the chosen engine.
 void EseguiScansione(Motore motore, const Traiettorie& traiettorie, const std::vector<Ostacolo>& ostacoli,
                      const ParametriScansione& parametri, OspiteScansione& ospite);
+
+/// The scan of a table read while it is scanned, a slice of instants at a time (each slice's
+/// instants, and those its projections reach, read before it is scanned): the calls to the host
+/// are those of one scan of the whole table. The fast engine is kept from one slice to the
+/// next, with the grids of the instants that neighbouring slices share and its working memory.
+class ScansioneAFette {
+public:
+    /// `istanti`: the instants the table will have once read to its end.
+    ScansioneAFette(Motore motore, const Traiettorie& traiettorie, const std::vector<Ostacolo>& ostacoli,
+                    std::size_t istanti, OspiteScansione& ospite);
+    ~ScansioneAFette();
+    ScansioneAFette(const ScansioneAFette&) = delete;
+    ScansioneAFette& operator=(const ScansioneAFette&) = delete;
+
+    /// Scans instants `parametri.primo` .. `parametri.ultimo` of the table as it is now.
+    void scansiona(const ParametriScansione& parametri);
+
+private:
+    struct Stato;
+    std::unique_ptr<Stato> stato_;
+};
 
 } // namespace core
