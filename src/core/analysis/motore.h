@@ -6,6 +6,7 @@
 #include "core/model/traiettorie.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace core {
@@ -62,5 +63,10 @@ void ScansioneVeloce(const Traiettorie& traiettorie, const std::vector<Ostacolo>
 /// The scan of the chosen engine.
 void EseguiScansione(Motore motore, const Traiettorie& traiettorie, const std::vector<Ostacolo>& ostacoli,
                      const ParametriScansione& parametri, OspiteScansione& ospite);
+
+/// Runs `lavoro` with every scan it starts kept to the calling thread: for callers that already
+/// give each core a dataset of its own, where scans that split their instants among all the
+/// cores would only contend for them.
+void SuUnSoloFilo(const std::function<void()>& lavoro);
 
 } // namespace core
