@@ -5,6 +5,7 @@
 #include "core/model/modello.h"
 #include "core/support/feedback.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,11 +24,18 @@ struct CollisioneContata {
     double energia = 0.0;
     double diffVettVelocita = 0.0;
     float distrazione = 0.0f;
+    /// The four injury probabilities of `diffVettVelocita` as the results keep them (see
+    /// `probabilitaContate`): deaths without and with seat belts, injuries without and with.
+    std::array<float, 4> probabilita{};
     // Vehicle-vehicle collisions only.
     float gravita = 0.0f;
     float energiaEsame = 0.0f;
     float energiaColliso = 0.0f;
 };
+
+/// The injury probabilities of a speed-vector difference (km/h) as the results keep them:
+/// `ValutaProbabilita` rounded to single precision, in the order of `CollisioneContata::probabilita`.
+std::array<float, 4> probabilitaContate(double diffVettVelocita);
 
 /// What the analysis asks of whoever shows its results (the main window's maps, the batch
 /// command's pictures). Called on the thread that runs the analysis.

@@ -95,6 +95,8 @@ void ScrittoreParziale::collisione(const CollisioneContata& c)
     aggiungi(blocco_, c.energia);
     aggiungi(blocco_, c.diffVettVelocita);
     aggiungi(blocco_, c.distrazione);
+    for (float p : c.probabilita)
+        aggiungi(blocco_, p);
     if (!c.ostacolo) {
         aggiungi(blocco_, c.gravita);
         aggiungi(blocco_, c.energiaEsame);
@@ -298,6 +300,8 @@ bool LettoreParziale::prossima(VoceParziale& v)
         c.energia = leggi<double>();
         c.diffVettVelocita = leggi<double>();
         c.distrazione = leggi<float>();
+        for (float& p : c.probabilita)
+            p = leggi<float>();
         if (!c.ostacolo) {
             c.gravita = leggi<float>();
             c.energiaEsame = leggi<float>();
