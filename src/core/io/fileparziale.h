@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -117,8 +118,10 @@ private:
     std::ifstream in_;
     std::uint64_t dimensione_ = 0;
     std::uint64_t letti_ = 0; ///< bytes of the file consumed
-    std::string buffer_;
-    std::size_t pos_ = 0;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacita_ = 0; ///< bytes of room in the buffer
+    std::size_t pieno_ = 0;    ///< bytes of the file in the buffer
+    std::size_t pos_ = 0;      ///< bytes of the buffer taken
     IntestazioneParziale intestazione_;
 };
 
