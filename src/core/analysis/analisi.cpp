@@ -423,7 +423,12 @@ void AzzeraRisultati(Modello& m, OspiteAnalisi& ospite, bool inFlusso)
 void ContaCollisione(Modello& m, OspiteAnalisi& ospite, const CollisioneContata& c,
                      std::vector<std::string>& avvisi)
 {
-    auto& a = m.risultati.acc;
+    AccumulaCollisione(m.risultati.acc, c);
+    MostraCollisione(m, ospite, c, avvisi);
+}
+
+void AccumulaCollisione(Accumulatori& a, const CollisioneContata& c)
+{
     if (c.ostacolo) {
         aggiungiProbabilita(a, c);
         if (c.elastico) {
@@ -445,6 +450,11 @@ void ContaCollisione(Modello& m, OspiteAnalisi& ospite, const CollisioneContata&
         a.EnergCO.push_back(c.energiaColliso);
         aggiungiProbabilita(a, c);
     }
+}
+
+void MostraCollisione(Modello& m, OspiteAnalisi& ospite, const CollisioneContata& c,
+                      std::vector<std::string>& avvisi)
+{
     ospite.puntoCollisione(m, c.centro, c.energia, c.direzione);
     ospite.collisioneContata(m, c);
     if (m.impostazioni.AnalisiAree)

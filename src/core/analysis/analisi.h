@@ -111,6 +111,13 @@ void AzzeraRisultati(Modello& modello, OspiteAnalisi& ospite, bool inFlusso);
 void ContaCollisione(Modello& modello, OspiteAnalisi& ospite, const CollisioneContata& c,
                      std::vector<std::string>& avvisi);
 
+/// The two halves of `ContaCollisione`, which touch different parts of the model and so may run
+/// on two threads: the accumulators (`AccumulaCollisione`), and the host's dot and the grids
+/// (`MostraCollisione`).
+void AccumulaCollisione(Accumulatori& acc, const CollisioneContata& c);
+void MostraCollisione(Modello& modello, OspiteAnalisi& ospite, const CollisioneContata& c,
+                      std::vector<std::string>& avvisi);
+
 /// The end of a run of dataset `IndiceFile` whose scan is over: the console starts again with
 /// `avvisi`, the report (and normalised grids) when this is the last or only dataset, the table
 /// takes `righe`, and the closing lines follow (with `rigaInterruzione` when `fermata`).

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <map>
 #include <numeric>
+#include <thread>
 #include <tuple>
 
 namespace core {
@@ -281,6 +282,9 @@ void UnisciParziali(Modello& m, const ParzialiVerificati& parziali, const fs::pa
     const fs::path cartella = F / "Tabelle";
     const CartellaUscita guardia(cartella);
     TabelleInAttesa tabelle;
+    // The counted collisions of one partial, and where its null-interval marks fall among them.
+    std::vector<CollisioneContata> lotto;
+    std::vector<std::pair<std::size_t, int>> nulli;
     const auto totale = static_cast<std::int64_t>(analizzati.size());
     for (std::size_t i = 0; i < analizzati.size(); ++i) {
         if (feedback.canceled())
@@ -312,10 +316,12 @@ void UnisciParziali(Modello& m, const ParzialiVerificati& parziali, const fs::pa
         std::vector<std::string> avvisi;
         std::int64_t collisioni = 0, righe = 0;
         VoceParziale voce;
+        lotto.clear();
+        nulli.clear();
         while (lettore.prossima(voce)) {
             switch (voce.tipo) {
             case VoceParziale::Collisione:
-                ContaCollisione(m, ospite, voce.collisione, avvisi);
+                lotto.push_back(voce.collisione);
                 ++collisioni;
                 break;
             case VoceParziale::Riga:
@@ -325,13 +331,29 @@ void UnisciParziali(Modello& m, const ParzialiVerificati& parziali, const fs::pa
                 ++righe;
                 break;
             case VoceParziale::IntervalloNullo:
-                avvisi.push_back(rigaIntervalloNullo(voce.istanti, indice));
+                nulli.emplace_back(lotto.size(), voce.istanti);
                 break;
             }
         }
         if (collisioni != chiusura.collisioni || righe != chiusura.righe)
             throw Error(percorso.string(), 0, 0, "the partial result is damaged (its counts do not match)");
         auto& acc = m.risultati.acc;
+        {
+            // The dataset's collisions, in scan order, as the run counts them: the accumulators
+            // on a second thread, the dots and the grids here, the console lines in their place
+            // among those of the grids.
+            const std::jthread liste([&acc, &lotto] {
+                for (const CollisioneContata& c : lotto)
+                    AccumulaCollisione(acc, c);
+            });
+            std::size_t nullo = 0;
+            for (std::size_t j = 0; j <= lotto.size(); ++j) {
+                for (; nullo < nulli.size() && nulli[nullo].first == j; ++nullo)
+                    avvisi.push_back(rigaIntervalloNullo(nulli[nullo].second, indice));
+                if (j < lotto.size())
+                    MostraCollisione(m, ospite, lotto[j], avvisi);
+            }
+        }
         acc.Coppie += chiusura.Coppie;
         acc.IstantiDaEsaminare += chiusura.IstantiDaEsaminare;
         acc.IstantiEsaminati += chiusura.IstantiEsaminati;
