@@ -2,6 +2,7 @@
 
 #include "cli/ospitecomando.h"
 #include "cli/terminale.h"
+#include "core/analysis/motore.h"
 #include "core/analysis/unioneparziali.h"
 #include "core/io/caricatraiettorie.h"
 #include "core/support/error.h"
@@ -138,6 +139,8 @@ int corsaInParallelo(const Opzioni& o, core::FormatoTraiettorie formato, std::os
         std::vector<char> fatti(files.size(), 0);
         std::mutex avanzamento;
         std::size_t finiti = 0;
+        // Each dataset's scan keeps to its worker's thread: the workers already fill the cores, and
+        // scans that split their instants among all the cores would only contend for them.
         auto lavora = [&] {
             for (std::size_t k = prossimo++; k < files.size() && !fermo; k = prossimo++) {
                 FeedbackLavoro f(fermo);
@@ -145,8 +148,10 @@ int corsaInParallelo(const Opzioni& o, core::FormatoTraiettorie formato, std::os
                     core::Modello m;
                     impostaModello(m, o, formato);
                     caricaRete(m, o, f);
-                    fatti[k] =
-                        core::ScriviParziale(m, files[k], cornice, voci, parziali[k], kVociPerFetta, f);
+                    core::SuUnSoloFilo([&] {
+                        fatti[k] =
+                            core::ScriviParziale(m, files[k], cornice, voci, parziali[k], kVociPerFetta, f);
+                    });
                 } catch (const std::exception& e) {
                     errori[k] = e.what();
                     fermo = true;

@@ -1,5 +1,6 @@
 #include "render/mappedifferite.h"
 
+#include "core/support/hugepages.h"
 #include "render/legendemappe.h"
 #include "render/mappecollisioni.h"
 #include "render/pittorirete.h"
@@ -16,9 +17,14 @@ void MappeDifferite::disegnaRete(const core::Rete& rete, double scala)
 void MappeDifferite::punto(const StileMappe& stile, core::TPointF centro, double energia, core::Direzione d)
 {
     PuntoMappe p;
-    if (puntoMappe(stile, centro, energia, d, p))
-        punti_.push_back({static_cast<float>(p.pixel.x()), static_cast<float>(p.pixel.y()), p.coloreEnergia,
-                          p.coloreDirezione});
+    if (!puntoMappe(stile, centro, energia, d, p))
+        return;
+    if (punti_.empty() || punti_.back().size() == kPuntiPerBlocco) {
+        punti_.emplace_back().reserve(kPuntiPerBlocco);
+        core::adviseHugePages(punti_.back());
+    }
+    punti_.back().push_back({static_cast<float>(p.pixel.x()), static_cast<float>(p.pixel.y()),
+                             p.coloreEnergia, p.coloreDirezione});
 }
 
 void MappeDifferite::disegnaLegende(const StileMappe& stile)
@@ -41,8 +47,9 @@ QImage MappeDifferite::dipingi(bool direzioni) const
         disegnaOstacoli(mappa, *rete_, scalaRete_);
         disegnaArchi(mappa, *rete_, scalaRete_);
     }
-    for (const Punto& p : punti_)
-        disegnaPunto(mappa, QPointF(p.x, p.y), direzioni ? p.coloreDirezione : p.coloreEnergia);
+    for (const auto& blocco : punti_)
+        for (const Punto& p : blocco)
+            disegnaPunto(mappa, QPointF(p.x, p.y), direzioni ? p.coloreDirezione : p.coloreEnergia);
     return mappa;
 }
 

@@ -7,9 +7,9 @@
 #include <QSize>
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace render {
 
@@ -49,7 +49,10 @@ private:
     QSize dimensione_;
     const core::Rete* rete_ = nullptr;
     double scalaRete_ = 0.0;
-    std::deque<Punto> punti_; // grows in chunks: no copy of the whole list as it grows
+    /// The dots in blocks of `kPuntiPerBlocco` (8 MB): no copy of the whole list as it grows, few
+    /// allocations for tens of millions of dots, and room for large pages.
+    static constexpr std::size_t kPuntiPerBlocco = std::size_t{1} << 19;
+    std::vector<std::vector<Punto>> punti_;
     QImage legendaDirezioni_;
     QImage legendaEnergie_;
 };

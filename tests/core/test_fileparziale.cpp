@@ -59,6 +59,7 @@ TEST(FileParziale, RecordsComeBackInTheirOrderWithTheirExactValues)
     veicoli.energia = 1234.5678901234567;
     veicoli.diffVettVelocita = std::nextafter(20.0, 21.0);
     veicoli.distrazione = 1.5f;
+    veicoli.probabilita = {0.125f, std::nextafter(0.5f, 1.0f), 1.0f, 0.0f};
     veicoli.gravita = 0.25f;
     veicoli.energiaEsame = 600.125f;
     veicoli.energiaColliso = 634.5f;
@@ -103,6 +104,7 @@ TEST(FileParziale, RecordsComeBackInTheirOrderWithTheirExactValues)
     EXPECT_EQ(v.collisione.energia, veicoli.energia);
     EXPECT_EQ(v.collisione.diffVettVelocita, veicoli.diffVettVelocita);
     EXPECT_EQ(v.collisione.energiaColliso, veicoli.energiaColliso);
+    EXPECT_EQ(v.collisione.probabilita, veicoli.probabilita);
     ASSERT_TRUE(l.prossima(v));
     ASSERT_EQ(v.tipo, core::VoceParziale::Riga);
     EXPECT_EQ(v.riga, "0,5\t1\t36");

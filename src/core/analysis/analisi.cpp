@@ -56,14 +56,13 @@ double angoloDirezione(double angolo, double limite, Direzione d)
     return d == FR ? angolo : (d == SX ? angolo - limite : angolo + limite);
 }
 
-void aggiungiProbabilita(Accumulatori& a, double diffVettVelocita)
+void aggiungiProbabilita(Accumulatori& a, const CollisioneContata& c)
 {
-    const Probabilita p = ValutaProbabilita(diffVettVelocita);
-    a.DiffVettVelocTot.push_back(static_cast<float>(diffVettVelocita));
-    a.ProbabilitaMorti_SenzaCinture.push_back(static_cast<float>(p.MortiSenzaCinture));
-    a.ProbabilitaMorti_ConCinture.push_back(static_cast<float>(p.MortiConCinture));
-    a.ProbabilitaFeriti_SenzaCinture.push_back(static_cast<float>(p.FeritiSenzaCinture));
-    a.ProbabilitaFeriti_ConCinture.push_back(static_cast<float>(p.FeritiConCinture));
+    a.DiffVettVelocTot.push_back(static_cast<float>(c.diffVettVelocita));
+    a.ProbabilitaMorti_SenzaCinture.push_back(c.probabilita[0]);
+    a.ProbabilitaMorti_ConCinture.push_back(c.probabilita[1]);
+    a.ProbabilitaFeriti_SenzaCinture.push_back(c.probabilita[2]);
+    a.ProbabilitaFeriti_ConCinture.push_back(c.probabilita[3]);
 }
 
 /// The largest quantity of one collision the results can hold: the report squares the
@@ -191,6 +190,7 @@ public:
             contata.centro = c.CentroColl[d];
             contata.energia = imp.energia;
             contata.diffVettVelocita = imp.diffVettVelocita;
+            contata.probabilita = probabilitaContate(imp.diffVettVelocita);
             contata.distrazione = static_cast<float>(imp.distrazione);
             contata.gravita = static_cast<float>(imp.gravita);
             contata.energiaEsame = static_cast<float>(imp.energiaEsame);
@@ -233,6 +233,7 @@ public:
             contata.centro = c.CentroColl[d];
             contata.energia = imp.energia;
             contata.diffVettVelocita = imp.diffVettVelocita;
+            contata.probabilita = probabilitaContate(imp.diffVettVelocita);
             contata.distrazione = static_cast<float>(imp.distrazione);
             ContaCollisione(m_, ospite_, contata, avvisi_);
             if (dettagli_) {
@@ -397,6 +398,13 @@ std::int64_t passiDellaCorsa(double D, double dt0, int L)
 
 } // namespace
 
+std::array<float, 4> probabilitaContate(double diffVettVelocita)
+{
+    const Probabilita p = ValutaProbabilita(diffVettVelocita);
+    return {static_cast<float>(p.MortiSenzaCinture), static_cast<float>(p.MortiConCinture),
+            static_cast<float>(p.FeritiSenzaCinture), static_cast<float>(p.FeritiConCinture)};
+}
+
 void AzzeraRisultati(Modello& m, OspiteAnalisi& ospite, bool inFlusso)
 {
     const auto& imp = m.impostazioni;
@@ -416,9 +424,14 @@ void AzzeraRisultati(Modello& m, OspiteAnalisi& ospite, bool inFlusso)
 void ContaCollisione(Modello& m, OspiteAnalisi& ospite, const CollisioneContata& c,
                      std::vector<std::string>& avvisi)
 {
-    auto& a = m.risultati.acc;
+    AccumulaCollisione(m.risultati.acc, c);
+    MostraCollisione(m, ospite, c, avvisi);
+}
+
+void AccumulaCollisione(Accumulatori& a, const CollisioneContata& c)
+{
     if (c.ostacolo) {
-        aggiungiProbabilita(a, c.diffVettVelocita);
+        aggiungiProbabilita(a, c);
         if (c.elastico) {
             ++a.CollElastici;
             a.EnergElastici.push_back(static_cast<float>(c.energia));
@@ -436,8 +449,13 @@ void ContaCollisione(Modello& m, OspiteAnalisi& ospite, const CollisioneContata&
         arr.gravita.push_back(c.gravita);
         a.EnergES.push_back(c.energiaEsame);
         a.EnergCO.push_back(c.energiaColliso);
-        aggiungiProbabilita(a, c.diffVettVelocita);
+        aggiungiProbabilita(a, c);
     }
+}
+
+void MostraCollisione(Modello& m, OspiteAnalisi& ospite, const CollisioneContata& c,
+                      std::vector<std::string>& avvisi)
+{
     ospite.puntoCollisione(m, c.centro, c.energia, c.direzione);
     ospite.collisioneContata(m, c);
     if (m.impostazioni.AnalisiAree)

@@ -5,6 +5,7 @@
 #include "core/model/modello.h"
 #include "core/support/feedback.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,11 +24,18 @@ struct CollisioneContata {
     double energia = 0.0;
     double diffVettVelocita = 0.0;
     float distrazione = 0.0f;
+    /// The four injury probabilities of `diffVettVelocita` as the results keep them (see
+    /// `probabilitaContate`): deaths without and with seat belts, injuries without and with.
+    std::array<float, 4> probabilita{};
     // Vehicle-vehicle collisions only.
     float gravita = 0.0f;
     float energiaEsame = 0.0f;
     float energiaColliso = 0.0f;
 };
+
+/// The injury probabilities of a speed-vector difference (km/h) as the results keep them:
+/// `ValutaProbabilita` rounded to single precision, in the order of `CollisioneContata::probabilita`.
+std::array<float, 4> probabilitaContate(double diffVettVelocita);
 
 /// What the analysis asks of whoever shows its results (the main window's maps, the batch
 /// command's pictures). Called on the thread that runs the analysis.
@@ -102,6 +110,13 @@ void AzzeraRisultati(Modello& modello, OspiteAnalisi& ospite, bool inFlusso);
 /// (faults met there go to `avvisi`).
 void ContaCollisione(Modello& modello, OspiteAnalisi& ospite, const CollisioneContata& c,
                      std::vector<std::string>& avvisi);
+
+/// The two halves of `ContaCollisione`, which touch different parts of the model and so may run
+/// on two threads: the accumulators (`AccumulaCollisione`), and the host's dot and the grids
+/// (`MostraCollisione`).
+void AccumulaCollisione(Accumulatori& acc, const CollisioneContata& c);
+void MostraCollisione(Modello& modello, OspiteAnalisi& ospite, const CollisioneContata& c,
+                      std::vector<std::string>& avvisi);
 
 /// The end of a run of dataset `IndiceFile` whose scan is over: the console starts again with
 /// `avvisi`, the report (and normalised grids) when this is the last or only dataset, the table

@@ -8,6 +8,7 @@
 #include <oneapi/tbb/enumerable_thread_specific.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
+#include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_group.h>
 
 #include <algorithm>
@@ -758,6 +759,12 @@ void EseguiScansione(Motore motore, const Traiettorie& tr, const std::vector<Ost
         ScansioneRiferimento(tr, ostacoli, par, ospite);
     else
         ScansioneVeloce(tr, ostacoli, par, ospite);
+}
+
+void SuUnSoloFilo(const std::function<void()>& lavoro)
+{
+    tbb::task_arena arena(1);
+    arena.execute(lavoro);
 }
 
 } // namespace core

@@ -6,6 +6,7 @@
 #include "core/model/traiettorie.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,5 +85,10 @@ private:
     struct Stato;
     std::unique_ptr<Stato> stato_;
 };
+
+/// Runs `lavoro` with every scan it starts kept to the calling thread: for callers that already
+/// give each core a dataset of its own, where scans that split their instants among all the
+/// cores would only contend for them.
+void SuUnSoloFilo(const std::function<void()>& lavoro);
 
 } // namespace core

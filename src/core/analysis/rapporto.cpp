@@ -1,5 +1,7 @@
 #include "core/analysis/rapporto.h"
 
+#include "core/support/hugepages.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -70,6 +72,7 @@ std::vector<float> concatena(const std::vector<float>& a, const std::vector<floa
 {
     std::vector<float> tutti;
     tutti.reserve(a.size() + b.size() + c.size());
+    adviseHugePages(tutti); // written once from end to end
     tutti.insert(tutti.end(), a.begin(), a.end());
     tutti.insert(tutti.end(), b.begin(), b.end());
     tutti.insert(tutti.end(), c.begin(), c.end());

@@ -6,12 +6,14 @@
 #include "core/io/listafile.h"
 #include "core/io/riconoscifile.h"
 #include "core/support/error.h"
+#include "core/support/hugepages.h"
 
 #include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <map>
 #include <numeric>
+#include <thread>
 #include <tuple>
 
 namespace core {
@@ -75,6 +77,28 @@ void riservaAccumulatori(Accumulatori& a, const ParzialiVerificati& parziali,
     a.DistrElastici.reserve(n({3}));
     a.EnergRigidi.reserve(n({4}));
     a.DistrRigidi.reserve(n({4}));
+    // The lists are written once from end to end: large pages spare most of their page faults.
+    for (const auto* v : {&a.EnergFR,
+                          &a.DistrFR,
+                          &a.GravFR,
+                          &a.EnergSX,
+                          &a.DistrSX,
+                          &a.GravSX,
+                          &a.EnergDX,
+                          &a.DistrDX,
+                          &a.GravDX,
+                          &a.EnergES,
+                          &a.EnergCO,
+                          &a.DiffVettVelocTot,
+                          &a.ProbabilitaMorti_SenzaCinture,
+                          &a.ProbabilitaMorti_ConCinture,
+                          &a.ProbabilitaFeriti_SenzaCinture,
+                          &a.ProbabilitaFeriti_ConCinture,
+                          &a.EnergElastici,
+                          &a.DistrElastici,
+                          &a.EnergRigidi,
+                          &a.DistrRigidi})
+        adviseHugePages(*v);
 }
 
 } // namespace
@@ -254,6 +278,9 @@ void UnisciParziali(Modello& m, const ParzialiVerificati& parziali, const fs::pa
     const fs::path cartella = F / "Tabelle";
     const CartellaUscita guardia(cartella);
     TabelleInAttesa tabelle;
+    // The counted collisions of one partial, and where its null-interval marks fall among them.
+    std::vector<CollisioneContata> lotto;
+    std::vector<std::pair<std::size_t, int>> nulli;
     const auto totale = static_cast<std::int64_t>(analizzati.size());
     for (std::size_t i = 0; i < analizzati.size(); ++i) {
         if (feedback.canceled())
@@ -285,10 +312,12 @@ void UnisciParziali(Modello& m, const ParzialiVerificati& parziali, const fs::pa
         std::vector<std::string> avvisi;
         std::int64_t collisioni = 0, righe = 0;
         VoceParziale voce;
+        lotto.clear();
+        nulli.clear();
         while (lettore.prossima(voce)) {
             switch (voce.tipo) {
             case VoceParziale::Collisione:
-                ContaCollisione(m, ospite, voce.collisione, avvisi);
+                lotto.push_back(voce.collisione);
                 ++collisioni;
                 break;
             case VoceParziale::Riga:
@@ -298,13 +327,29 @@ void UnisciParziali(Modello& m, const ParzialiVerificati& parziali, const fs::pa
                 ++righe;
                 break;
             case VoceParziale::IntervalloNullo:
-                avvisi.push_back(rigaIntervalloNullo(voce.istanti, indice));
+                nulli.emplace_back(lotto.size(), voce.istanti);
                 break;
             }
         }
         if (collisioni != chiusura.collisioni || righe != chiusura.righe)
             throw Error(percorso.string(), 0, 0, "the partial result is damaged (its counts do not match)");
         auto& acc = m.risultati.acc;
+        {
+            // The dataset's collisions, in scan order, as the run counts them: the accumulators
+            // on a second thread, the dots and the grids here, the console lines in their place
+            // among those of the grids.
+            const std::jthread liste([&acc, &lotto] {
+                for (const CollisioneContata& c : lotto)
+                    AccumulaCollisione(acc, c);
+            });
+            std::size_t nullo = 0;
+            for (std::size_t j = 0; j <= lotto.size(); ++j) {
+                for (; nullo < nulli.size() && nulli[nullo].first == j; ++nullo)
+                    avvisi.push_back(rigaIntervalloNullo(nulli[nullo].second, indice));
+                if (j < lotto.size())
+                    MostraCollisione(m, ospite, lotto[j], avvisi);
+            }
+        }
         acc.Coppie += chiusura.Coppie;
         acc.IstantiDaEsaminare += chiusura.IstantiDaEsaminare;
         acc.IstantiEsaminati += chiusura.IstantiEsaminati;

@@ -63,6 +63,8 @@ ParzialiVerificati verificaParziali(const std::vector<std::filesystem::path>& pa
 /// writes under `cartella` ("Tabelle"): the same report, tables, area and occurrence tables,
 /// and through the host the same pictures. `modello` holds the partials' settings (see
 /// `applicaVociImpostazioni`) and the network. Throws core::Error naming the file at fault.
+/// The host's `puntoCollisione` and `collisioneContata` are called while a second thread fills
+/// the accumulators: they must not read `modello.risultati.acc`.
 void UnisciParziali(Modello& modello, const ParzialiVerificati& parziali,
                     const std::filesystem::path& cartella, OspiteEsecuzione& ospite, Feedback& feedback);
 

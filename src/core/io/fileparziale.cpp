@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 #ifndef SONNAMBULO_VERSIONE
@@ -95,6 +96,8 @@ void ScrittoreParziale::collisione(const CollisioneContata& c)
     aggiungi(blocco_, c.energia);
     aggiungi(blocco_, c.diffVettVelocita);
     aggiungi(blocco_, c.distrazione);
+    for (float p : c.probabilita)
+        aggiungi(blocco_, p);
     if (!c.ostacolo) {
         aggiungi(blocco_, c.gravita);
         aggiungi(blocco_, c.energiaEsame);
@@ -151,7 +154,7 @@ LettoreParziale::LettoreParziale(const fs::path& percorso) : percorso_(percorso)
     if (!in_)
         throw Error(percorso.string(), 0, 0, "cannot open the partial result");
     if (dimensione_ < sizeof kFirma + 4 ||
-        (riempi(sizeof kFirma + 4), std::memcmp(buffer_.data(), kFirma, 8) != 0))
+        (riempi(sizeof kFirma + 4), std::memcmp(buffer_.get(), kFirma, 8) != 0))
         difetto("not a partial result of this program");
     pos_ = sizeof kFirma;
     auto& i = intestazione_;
@@ -182,20 +185,30 @@ void LettoreParziale::difetto(const std::string& testo) const
 
 void LettoreParziale::riempi(std::size_t n)
 {
-    if (buffer_.size() - pos_ >= n)
+    if (pieno_ - pos_ >= n)
         return;
-    buffer_.erase(0, pos_);
-    pos_ = 0;
+    // The bytes not yet taken move to the front, and the file fills the rest of the buffer
+    // (not cleared first: it is written over).
+    const std::size_t resto = pieno_ - pos_;
     const std::size_t voluti = std::max(n, kBlocco);
-    const std::size_t prima = buffer_.size();
+    if (capacita_ < voluti) {
+        auto nuovo = std::make_unique_for_overwrite<char[]>(voluti);
+        if (resto > 0)
+            std::memcpy(nuovo.get(), buffer_.get() + pos_, resto);
+        buffer_ = std::move(nuovo);
+        capacita_ = voluti;
+    } else if (resto > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + pos_, resto);
+    }
+    pos_ = 0;
+    pieno_ = resto;
     const std::uint64_t restano = dimensione_ - letti_;
-    const std::size_t daLeggere = static_cast<std::size_t>(std::min<std::uint64_t>(voluti, restano));
-    buffer_.resize(prima + daLeggere);
-    in_.read(buffer_.data() + prima, static_cast<std::streamsize>(daLeggere));
+    const auto daLeggere = static_cast<std::size_t>(std::min<std::uint64_t>(capacita_ - pieno_, restano));
+    in_.read(buffer_.get() + pieno_, static_cast<std::streamsize>(daLeggere));
     const auto presi = static_cast<std::size_t>(in_.gcount());
-    buffer_.resize(prima + presi);
+    pieno_ += presi;
     letti_ += presi;
-    if (buffer_.size() < n)
+    if (pieno_ < n)
         difetto("the partial result is cut short");
 }
 
@@ -203,7 +216,7 @@ template <class T> T LettoreParziale::leggi()
 {
     riempi(sizeof(T));
     char b[sizeof(T)];
-    std::memcpy(b, buffer_.data() + pos_, sizeof(T));
+    std::memcpy(b, buffer_.get() + pos_, sizeof(T));
     pos_ += sizeof(T);
     if constexpr (std::endian::native == std::endian::big)
         std::reverse(b, b + sizeof(T));
@@ -218,7 +231,7 @@ std::string LettoreParziale::testo()
     if (n > dimensione_)
         difetto("the partial result is damaged (a text longer than the file)");
     riempi(n);
-    std::string t = buffer_.substr(pos_, n);
+    std::string t(buffer_.get() + pos_, n);
     pos_ += n;
     return t;
 }
@@ -298,6 +311,8 @@ bool LettoreParziale::prossima(VoceParziale& v)
         c.energia = leggi<double>();
         c.diffVettVelocita = leggi<double>();
         c.distrazione = leggi<float>();
+        for (float& p : c.probabilita)
+            p = leggi<float>();
         if (!c.ostacolo) {
             c.gravita = leggi<float>();
             c.energiaEsame = leggi<float>();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,7 +27,8 @@ namespace core {
 ///   the text of why.
 ///   Records, in scan order, each led by one byte:
 ///     'C' a counted collision: u8 direction (bits 0-1), obstacle (bit 2), giving way (bit 3);
-///         f32 centre X, Y; f64 energy; f64 speed-vector difference; f32 distraction time; and
+///         f32 centre X, Y; f64 energy; f64 speed-vector difference; f32 distraction time; the
+///         four f32 injury probabilities (`CollisioneContata::probabilita`); and
 ///         for a vehicle-vehicle one f32 severity, energy of the examined vehicle, of the one hit;
 ///     'R' a row of the individual collisions table: text;
 ///     'Z' the two middle instants have one time: i32 instants.
@@ -34,7 +36,7 @@ namespace core {
 ///   i64 rows, i64 collisions straight on, veering left, veering right, with obstacles that give
 ///   way, with rigid ones; f64 working area X, Y (m), f64 time step (s), u8 read while analysed.
 ///   u64 `Checksum64` of every byte before it.
-inline constexpr std::uint32_t VersioneFormatoParziale = 1;
+inline constexpr std::uint32_t VersioneFormatoParziale = 2;
 
 /// The version of the program, written in every partial: partials of another version are refused.
 std::string versioneProgramma();
@@ -116,8 +118,10 @@ private:
     std::ifstream in_;
     std::uint64_t dimensione_ = 0;
     std::uint64_t letti_ = 0; ///< bytes of the file consumed
-    std::string buffer_;
-    std::size_t pos_ = 0;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacita_ = 0; ///< bytes of room in the buffer
+    std::size_t pieno_ = 0;    ///< bytes of the file in the buffer
+    std::size_t pos_ = 0;      ///< bytes of the buffer taken
     IntestazioneParziale intestazione_;
 };
 
