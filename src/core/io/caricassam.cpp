@@ -95,24 +95,6 @@ double comeScritto(double x)
     return letto;
 }
 
-/// Progress of one pass over a stream read several times, as a part of the whole.
-class AvanzamentoPassata : public Feedback {
-public:
-    AvanzamentoPassata(Feedback& f, int passata, int passate) : f_(f), passata_(passata), passate_(passate) {}
-    void progress(std::int64_t done, std::int64_t total) override
-    {
-        if (total > 0)
-            f_.progress(done + total * passata_, total * passate_);
-    }
-    bool canceled() const override { return f_.canceled(); }
-    void message(Severity s, std::string_view testo) override { f_.message(s, testo); }
-
-private:
-    Feedback& f_;
-    std::int64_t passata_;
-    std::int64_t passate_;
-};
-
 /// Until the frame is known, the corner slots of an observation hold its four positions as read
 /// (front X, Y, rear X, Y, in double precision): the table keeps them without memory of its own,
 /// and the file is parsed once.
@@ -148,7 +130,7 @@ public:
     /// The smallest X and Y of the positions of the vehicle lines, 1e9 when larger or none.
     std::pair<float, float> minimi(int passata, int passate)
     {
-        AvanzamentoPassata avanzamento(feedback_, passata, passate);
+        PassFeedback avanzamento(feedback_, passata, passate);
         LettoreRighe r = lettore(&avanzamento);
         float minX = 1e9f;
         float minY = 1e9f;
@@ -168,7 +150,7 @@ public:
     /// The smallest corner Y of the vehicles in frame `c` (its `MinCY` unused), 1e9 when none.
     float minimoSpigoliY(const Cornice& c, int passata, int passate)
     {
-        AvanzamentoPassata avanzamento(feedback_, passata, passate);
+        PassFeedback avanzamento(feedback_, passata, passate);
         LettoreRighe r = lettore(&avanzamento);
         float minimoY = 1e9f;
         Veicolo v;

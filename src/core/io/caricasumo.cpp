@@ -16,24 +16,6 @@ namespace fs = std::filesystem;
 
 namespace detail {
 
-/// Progress of one pass over a file read several times, as a part of the whole.
-class PassataFcd : public Feedback {
-public:
-    PassataFcd(Feedback& f, int passata, int passate) : f_(f), passata_(passata), passate_(passate) {}
-    void progress(std::int64_t done, std::int64_t total) override
-    {
-        if (total > 0)
-            f_.progress(done + total * passata_, total * passate_);
-    }
-    bool canceled() const override { return f_.canceled(); }
-    void message(Severity s, std::string_view testo) override { f_.message(s, testo); }
-
-private:
-    Feedback& f_;
-    std::int64_t passata_;
-    std::int64_t passate_;
-};
-
 void segnalaTipiIgnoti(Dataset& dataset, const std::string& origine, const RicognizioneFcd& r,
                        Feedback& feedback)
 {
@@ -88,10 +70,10 @@ EsitoCaricamento CaricaTraiettorieSumo(Dataset& dataset, NumberFormat& formato, 
     preparaDataset(dataset, percorso, FormatoTraiettorie::Sumo, opzioni.aggiornaCartella);
     detail::svuota(dataset);
     try {
-        detail::PassataFcd prima(feedback, 0, 2);
+        PassFeedback prima(feedback, 0, 2);
         const detail::RicognizioneFcd r = detail::LettoreFcd::ricognizione(percorso, dataset.sumo, prima);
         detail::segnalaTipiIgnoti(dataset, percorso.string(), r, feedback);
-        detail::PassataFcd seconda(feedback, 1, 2);
+        PassFeedback seconda(feedback, 1, 2);
         detail::LettoreFcd lettore(percorso, dataset, formato, r, detail::corniceFcd(dataset, opzioni, r),
                                    seconda);
         return lettore.finisci();
@@ -114,7 +96,7 @@ Cornice corniceSumo(const Dataset& dataset, const std::vector<fs::path>& files, 
     double minX = std::numeric_limits<double>::infinity();
     double maxY = -std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < files.size(); ++i) {
-        detail::PassataFcd passata(feedback, static_cast<int>(i), static_cast<int>(files.size()));
+        PassFeedback passata(feedback, static_cast<int>(i), static_cast<int>(files.size()));
         const detail::RicognizioneFcd r = detail::LettoreFcd::ricognizione(files[i], dataset.sumo, passata);
         minX = std::min(minX, r.minX);
         maxY = std::max(maxY, r.maxY);

@@ -27,4 +27,23 @@ inline Feedback& silentFeedback()
     return silent;
 }
 
+/// The progress of one pass (0-based `pass` of `passes`) over work read several times, reported to
+/// `outer` as a part of the whole; cancelling and messages go straight through.
+class PassFeedback : public Feedback {
+public:
+    PassFeedback(Feedback& outer, int pass, int passes) : outer_(outer), pass_(pass), passes_(passes) {}
+    void progress(std::int64_t done, std::int64_t total) override
+    {
+        if (total > 0)
+            outer_.progress(done + total * pass_, total * passes_);
+    }
+    bool canceled() const override { return outer_.canceled(); }
+    void message(Severity severity, std::string_view text) override { outer_.message(severity, text); }
+
+private:
+    Feedback& outer_;
+    std::int64_t pass_;
+    std::int64_t passes_;
+};
+
 } // namespace core
