@@ -133,6 +133,18 @@ TEST_P(Esecuzioni, MapsThatNoPictureCanHoldStopTheRunBeforeAnyFile)
     // A scale that makes them small enough.
     m_.impostazioni.scala = "0,001";
     EXPECT_EQ(esegui({g}), "");
+    // Dangerous-area grids too fine for that area: refused alike, whole or while read (there, as
+    // soon as the area read outgrows them), with nothing left behind; coarser ones do.
+    m_.impostazioni.AnalisiAree = true;
+    m_.impostazioni.LatoArea = "1";
+    fs::remove_all(dir_ / "Tabelle");
+    const std::string griglie = esegui({g});
+    EXPECT_NE(griglie.find("The grid size of the dangerous areas is too small for the working area"),
+              std::string::npos)
+        << griglie;
+    EXPECT_TRUE(uscite().empty());
+    m_.impostazioni.LatoArea = "10000";
+    EXPECT_EQ(esegui({g}), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(IntereEInFlusso, Esecuzioni, ::testing::Values(std::size_t{0}, std::size_t{3}));

@@ -72,6 +72,9 @@ Esito inFlusso(const std::filesystem::path& file, core::Motore motore, std::uint
         flusso->impostaVociPerFetta(3);
         core::EseguiAnalisi(m, 0, ospite, core::silentFeedback(), flusso.get());
         flusso->finisci();
+        // The grids take their shape once the working area is known, as at the end of every
+        // run read while analysed; a grid too fine for it fails there as a whole load does.
+        core::FissaGriglie(m.risultati.aree, m.dataset.AreaLavoroX, m.dataset.AreaLavoroY);
         registra(m, e);
     } catch (const core::Error& x) {
         fuzz::messaggioSicuro(x.what());

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace core {
 
@@ -83,7 +84,10 @@ std::int32_t cellaAree(float c, double lato, std::int32_t ultimo)
     return i <= ultimo ? static_cast<std::int32_t>(i) : -1;
 }
 
-void DimensionaGriglie(GriglieAree& g, double AreaLavoroX, double AreaLavoroY, double LatoArea)
+namespace {
+
+/// The lines of the grids along X and Y; throws when they cannot be sized.
+std::pair<double, double> filiGriglie(double AreaLavoroX, double AreaLavoroY, double LatoArea)
 {
     controllaLato(LatoArea);
     const double nx = numeroFili(AreaLavoroX, LatoArea);
@@ -91,6 +95,19 @@ void DimensionaGriglie(GriglieAree& g, double AreaLavoroX, double AreaLavoroY, d
     if ((nx + 1.0) * (ny + 1.0) > MassimoCelleAree)
         throw Error("The grid size of the dangerous areas is too small for the working area: choose a larger "
                     "one.");
+    return {nx, ny};
+}
+
+} // namespace
+
+void ControllaGriglie(double AreaLavoroX, double AreaLavoroY, double LatoArea)
+{
+    filiGriglie(AreaLavoroX, AreaLavoroY, LatoArea);
+}
+
+void DimensionaGriglie(GriglieAree& g, double AreaLavoroX, double AreaLavoroY, double LatoArea)
+{
+    const auto [nx, ny] = filiGriglie(AreaLavoroX, AreaLavoroY, LatoArea);
     g = GriglieAree{};
     g.LatoArea = LatoArea;
     g.NumFiliX = static_cast<std::int32_t>(nx);

@@ -25,6 +25,10 @@ std::int32_t cellaAree(float c, double lato, std::int32_t ultimo);
 /// `MassimoCelleAree` cells.
 void DimensionaGriglie(GriglieAree& griglie, double AreaLavoroX, double AreaLavoroY, double LatoArea);
 
+/// Throws as `DimensionaGriglie` when grids for that working area and side could not be sized:
+/// a dataset read while it is analysed checks the area read so far.
+void ControllaGriglie(double AreaLavoroX, double AreaLavoroY, double LatoArea);
+
 /// Starts provisional grids with cells of side `LatoArea`, for a dataset whose working area
 /// is known only once it has been read; `FissaGriglie` gives them their shape. Throws as
 /// `DimensionaGriglie` for the side.

@@ -105,9 +105,13 @@ public:
     {
         flusso_.leggiFino(k);
         // The working area so far, with the margins that the end of the read adds.
-        controllaDimensioneMappe(m_.dataset.AreaLavoroX + kMargineAreaX,
-                                 m_.dataset.AreaLavoroY + kMargineAreaY, m_.parametri.scala, m_.formato,
-                                 true);
+        const double x = m_.dataset.AreaLavoroX + kMargineAreaX;
+        const double y = m_.dataset.AreaLavoroY + kMargineAreaY;
+        controllaDimensioneMappe(x, y, m_.parametri.scala, m_.formato, true);
+        // The grids of the dangerous areas, too, are refused as soon as the area outgrows them,
+        // not after the whole file has been analysed.
+        if (m_.impostazioni.AnalisiAree)
+            ControllaGriglie(x, y, m_.parametri.LatoArea);
     }
     void rilascia(std::size_t k) override { flusso_.rilascia(k); }
     std::size_t vociPerFetta() const override { return flusso_.vociPerFetta(); }
