@@ -322,6 +322,30 @@ TEST(Zone, FlowTotalIsTheMeanPerFileRoundedHalfToEven)
     }
 }
 
+TEST(Zone, FlowsLeaveOutEntriesThatAreNoTrajectoryFiles)
+{
+    Cartella dir;
+    scriviTabelle(dir, 10, 10, [](core::MembroAree, int, int) { return std::string("0,0"); });
+    const std::vector<std::vector<std::pair<int, double>>> istanti(2, {{1, 20}, {2, 20}, {3, 20}, {99, 40}});
+    core::ZoneDaAnalizzare dati;
+    dati.zone = {{"z", 40, 0, 20, 100}};
+    dati.griglia = griglia(5.0, 2.0, 0.5);
+    dati.CartellaGriglie = dir.percorso;
+    dati.AnalizzaFlussi = true;
+    // A run's report saved beside the trajectories of the folder, and a sub-folder named like one.
+    std::filesystem::create_directories(dir.percorso / "x.txt");
+    dati.file = {dir.scrivi("a.txt", fileCorvina(istanti)),
+                 dir.scrivi("Valori medi 3 L.0.txt", "Energia impatto\tMin\r\n\r\nCollisioni:\t0\r\n"),
+                 dir.percorso / "x.txt", dir.scrivi("b.txt", fileCorvina(istanti))};
+    std::vector<core::RigaZone> righe;
+    const auto note = core::AnalizzaZone(dati, righe, virgola(), core::silentFeedback(), {});
+    ASSERT_EQ(righe.size(), 4u);
+    EXPECT_EQ(righe[3][14], "3"); // the mean over the two trajectory files
+    EXPECT_EQ(note, (std::vector<std::string>{
+                        "File non analizzato, non e' un file di traiettorie:\tValori medi 3 L.0.txt",
+                        "File non analizzato, non e' un file di traiettorie:\tx.txt"}));
+}
+
 /// A comma-separated trajectory file: 15 header lines, then at times 0 and 0,5 the vehicles given
 /// by the X of their rear (5 m long, heading along +X at Y 50 m, Y upward).
 std::string fileSsam(const std::vector<std::pair<int, double>>& veicoli)

@@ -1,5 +1,6 @@
 #include "core/analysis/analisizone.h"
 
+#include "core/analysis/esecuzioni.h"
 #include "core/io/caricatraiettorie.h"
 #include "core/support/error.h"
 #include "core/text/quote.h"
@@ -330,17 +331,22 @@ std::vector<std::string> AnalizzaZone(const ZoneDaAnalizzare& dati, std::vector<
     if (!dati.AnalizzaFlussi)
         return note;
 
-    const std::size_t N = dati.file.size();
-    if (N == 0)
+    if (dati.file.empty())
         throw Error("\"Flow Sum\" is ticked but there is no trajectory file to count: open one in the main "
                     "window first (its folder's files are counted)");
+    // As in a multiple run, the folder's entries that are no trajectory files (a report or a
+    // table saved beside the datasets) are left out, each with a note, and do not count.
+    const FileDellaCorsa corsa = fileDellaCorsa(dati.TipoFileinput, dati.file, feedback);
+    note.insert(note.end(), corsa.saltati.begin(), corsa.saltati.end());
+    const std::vector<fs::path>& file = corsa.files;
+    const std::size_t N = file.size();
     FlussiZone flussi;
     flussi.veicoli.assign(dati.zone.size(), 0);
     flussi.tempo.assign(dati.zone.size(), 0.0);
     // The files of one road share one frame when their loader moves positions, as in a combined run.
     const double quotaCornice = 0.02;
     FeedbackTratto trattoCornice(feedback, 0.0, quotaCornice);
-    const std::optional<Cornice> cornice = corniceComune(dati.TipoFileinput, dati.file, trattoCornice);
+    const std::optional<Cornice> cornice = corniceComune(dati.TipoFileinput, file, trattoCornice);
     NumberFormat formatoCarico = formato;
     const double perFile = (1.0 - quotaCornice) / static_cast<double>(N);
     for (std::size_t f = 0; f < N && !feedback.canceled(); ++f) {
@@ -351,12 +357,12 @@ std::vector<std::string> AnalizzaZone(const ZoneDaAnalizzare& dati, std::vector<
         opzioni.cornice = cornice;
         FeedbackTratto trattoCarico(feedback, inizio, inizio + perFile / 2);
         const EsitoCaricamento esito = caricaTraiettorie(dataset, formatoCarico, dati.TipoFileinput,
-                                                         dati.file[f], opzioni, trattoCarico);
+                                                         file[f], opzioni, trattoCarico);
         if (!esito.avvisoIntervallo.empty()) {
             std::string avviso = esito.avvisoIntervallo;
             std::replace(avviso.begin(), avviso.end(), '\r', ' ');
             std::replace(avviso.begin(), avviso.end(), '\n', ' ');
-            note.push_back(dati.file[f].filename().string() + ": " + avviso);
+            note.push_back(file[f].filename().string() + ": " + avviso);
         }
         FeedbackTratto trattoConteggio(feedback, inizio + perFile / 2, inizio + perFile);
         if (!contaFlussi(dataset.traiettorie, dati.zone, g.scala, g.deltaTempo, flussi, trattoConteggio))

@@ -144,8 +144,9 @@ struct OsservatoreZone {
 /// the general format of `formato`. With "Flow Sum" the flow step loads each file in turn (the
 /// comma-separated ones in the one frame of a combined run) into a table of its own and counts it;
 /// Flow_Total is the vehicles per file rounded half to even, Travel_Time the time per vehicle.
-/// Returns the notes for the user: zones clipped to the grid, the loaders' interval warnings, a
-/// stop. Stopping (through `feedback`) keeps the flows of the files counted entirely.
+/// Entries of the file list that are no trajectory files are left out, as in a multiple run.
+/// Returns the notes for the user: zones clipped to the grid, the entries left out, the loaders'
+/// interval warnings, a stop. Stopping (through `feedback`) keeps the flows of the files counted entirely.
 /// Throws core::Error for a missing table, a cell that does not convert or lies past its table,
 /// a file that cannot be loaded, or "Flow Sum" without files; the rows already filled stay.
 std::vector<std::string> AnalizzaZone(const ZoneDaAnalizzare& dati, std::vector<RigaZone>& righe,
