@@ -1,6 +1,7 @@
 #include "render/boxplot.h"
 
 #include "render/colors.h"
+#include "render/cornicegrafico.h"
 #include "render/mappecollisioni.h"
 #include "render/pngwriter.h"
 #include "render/scalaasse.h"
@@ -10,8 +11,6 @@
 #include "core/analysis/statistiche.h"
 #include "core/text/numberformat.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -22,12 +21,8 @@ namespace render {
 
 namespace {
 
-constexpr std::uint32_t ColoreSfondo = 0xFFFFFFFFu;
-constexpr std::uint32_t ColoreScatola = 0xFF209FDFu;
 constexpr std::uint32_t ColoreBordo = 0xFF1A5F8Au;
 constexpr std::uint32_t ColoreMedia = 0xFFD62728u;
-constexpr std::uint32_t ColoreAssi = 0xFF8C8C8Cu;
-constexpr std::uint32_t ColoreGriglia = 0xFFE0E0E0u;
 constexpr std::uint32_t ColoreTesto = 0xFF404040u;
 constexpr double LatoPunto = 4.0;
 
@@ -37,14 +32,9 @@ QImage graficoScatole(const QString& titolo, const std::vector<QString>& nomi,
                       const std::vector<std::vector<double>>& valori, const core::NumberFormat& formato,
                       QSize dimensione)
 {
-    if (dimensione.width() < 1 || dimensione.height() < 1)
-        return {};
-    QImage img(dimensione, QImage::Format_ARGB32_Premultiplied);
+    QImage img = telaGrafico(dimensione);
     if (img.isNull())
         return img;
-    img.setDotsPerMeterX(3780);
-    img.setDotsPerMeterY(3780);
-    img.fill(argb(ColoreSfondo));
 
     double minimo = INFINITY, massimo = -INFINITY;
     for (const auto& v : valori)
@@ -55,22 +45,11 @@ QImage graficoScatole(const QString& titolo, const std::vector<QString>& nomi,
     const ScalaAsse scala = scalaAutomatica(minimo, massimo);
     const std::vector<double> tacche = taccheAsse(scala);
 
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    QFont carattere;
-    carattere.setPixelSize(11);
-    QFont grassetto = carattere;
-    grassetto.setPixelSize(14);
-    grassetto.setBold(true);
-    const QFontMetricsF metrica(carattere);
-    const QFontMetricsF metricaTitolo(grassetto);
-    const auto testo = [&](double v) { return QString::fromStdString(formato.general(v)); };
-    double larghezzaEtichette = 0.0;
-    for (const double v : tacche)
-        larghezzaEtichette = std::max(larghezzaEtichette, metrica.horizontalAdvance(testo(v)));
-    const double riga = metrica.height();
-    const QRectF piano(QPointF(8.0 + larghezzaEtichette + 6.0, 8.0 + metricaTitolo.height() + 8.0),
+    PittoreGrafico grafico(img);
+    QPainter& p = grafico.pittore();
+    const double larghezzaEtichette = grafico.larghezzaEtichette(tacche, formato);
+    const double riga = grafico.riga();
+    const QRectF piano(QPointF(8.0 + larghezzaEtichette + 6.0, 8.0 + grafico.altezzaTitolo() + 8.0),
                        QPointF(dimensione.width() - 16.0, dimensione.height() - (8.0 + riga + 6.0)));
     if (piano.width() < 1.0 || piano.height() < 1.0)
         return img;
@@ -78,18 +57,8 @@ QImage graficoScatole(const QString& titolo, const std::vector<QString>& nomi,
         return piano.bottom() - (v - scala.minimo) / (scala.massimo - scala.minimo) * piano.height();
     };
 
-    p.setPen(argb(ColoreTesto));
-    p.setFont(grassetto);
-    p.drawText(QRectF(0, 8.0, dimensione.width(), metricaTitolo.height()), Qt::AlignCenter, titolo);
-    p.setFont(carattere);
-    for (const double v : tacche) {
-        const double u = py(v);
-        p.setPen(QPen(argb(ColoreGriglia), 1.0));
-        p.drawLine(QPointF(piano.left(), u), QPointF(piano.right(), u));
-        p.setPen(argb(ColoreTesto));
-        p.drawText(QRectF(piano.left() - 6.0 - larghezzaEtichette, u - riga / 2.0, larghezzaEtichette, riga),
-                   Qt::AlignRight | Qt::AlignVCenter, testo(v));
-    }
+    grafico.titolo(titolo, dimensione.width());
+    grafico.grigliaOrizzontale(piano, tacche, py, larghezzaEtichette, formato);
 
     const double n = static_cast<double>(std::max<std::size_t>(nomi.size(), 1));
     const double colonna = piano.width() / n;
@@ -111,7 +80,7 @@ QImage graficoScatole(const QString& titolo, const std::vector<QString>& nomi,
                    QPointF(centro + mezzaScatola / 2.0, py(s.baffoBasso)));
         p.drawLine(QPointF(centro - mezzaScatola / 2.0, py(s.baffoAlto)),
                    QPointF(centro + mezzaScatola / 2.0, py(s.baffoAlto)));
-        p.setBrush(argb(ColoreScatola, 0.35));
+        p.setBrush(argb(ColoreDatiGrafico, 0.35));
         p.drawRect(
             QRectF(QPointF(centro - mezzaScatola, py(s.q3)), QPointF(centro + mezzaScatola, py(s.q1))));
         p.setPen(QPen(argb(ColoreBordo), 2.5));
@@ -132,9 +101,7 @@ QImage graficoScatole(const QString& titolo, const std::vector<QString>& nomi,
         p.drawPolygon(QPolygonF({QPointF(centro, m - 5.0), QPointF(centro + 5.0, m), QPointF(centro, m + 5.0),
                                  QPointF(centro - 5.0, m)}));
     }
-    p.setPen(QPen(argb(ColoreAssi), 1.0));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(piano);
+    grafico.cornice(piano);
     p.end();
     return img;
 }

@@ -1,13 +1,12 @@
 #include "render/graficofrequenze.h"
 
 #include "render/colors.h"
+#include "render/cornicegrafico.h"
 #include "render/scalaasse.h"
 
 #include "core/analysis/frequenze.h"
 #include "core/text/numberformat.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -19,11 +18,6 @@ namespace render {
 
 namespace {
 
-constexpr std::uint32_t ColoreSfondo = 0xFFFFFFFFu;
-constexpr std::uint32_t ColoreSerie = 0xFF209FDFu;
-constexpr std::uint32_t ColoreAssi = 0xFF8C8C8Cu;
-constexpr std::uint32_t ColoreGriglia = 0xFFE0E0E0u;
-constexpr std::uint32_t ColoreTesto = 0xFF404040u;
 constexpr double LatoMarcatore = 5.0;
 
 } // namespace
@@ -31,14 +25,9 @@ constexpr double LatoMarcatore = 5.0;
 QImage immagineGraficoFrequenze(QSize dimensione, const core::DatiFrequenze& dati,
                                 const core::NumberFormat& formato)
 {
-    if (dimensione.width() < 1 || dimensione.height() < 1)
-        return {};
-    QImage img(dimensione, QImage::Format_ARGB32_Premultiplied);
+    QImage img = telaGrafico(dimensione);
     if (img.isNull())
         return img;
-    img.setDotsPerMeterX(3780);
-    img.setDotsPerMeterY(3780);
-    img.fill(argb(ColoreSfondo));
 
     const auto& x = dati.VettoreEnergia;
     const auto& y = dati.VettoreFrequenza;
@@ -52,28 +41,15 @@ QImage immagineGraficoFrequenze(QSize dimensione, const core::DatiFrequenze& dat
     }
     const std::vector<double> tx = taccheAsse(sx), ty = taccheAsse(sy);
 
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    QFont carattere;
-    carattere.setPixelSize(11);
-    QFont titolo = carattere;
-    titolo.setPixelSize(14);
-    titolo.setBold(true);
-    const QFontMetricsF metrica(carattere);
-    const QFontMetricsF metricaTitolo(titolo);
-
-    auto larghezzaTesto = [&](double v) {
-        return metrica.horizontalAdvance(QString::fromStdString(formato.general(v)));
-    };
-    double larghezzaEtichette = 0.0;
-    for (const double v : ty)
-        larghezzaEtichette = std::max(larghezzaEtichette, larghezzaTesto(v));
+    PittoreGrafico grafico(img);
+    QPainter& p = grafico.pittore();
+    const double larghezzaEtichette = grafico.larghezzaEtichette(ty, formato);
     // Room on the right for half the last label of the bottom axis, centred on its tick.
-    const double margineDestro = std::max(16.0, larghezzaTesto(tx.back()) / 2.0 + 4.0);
-    const double riga = metrica.height();
+    const double margineDestro =
+        std::max(16.0, grafico.larghezzaEtichette({tx.back()}, formato) / 2.0 + 4.0);
+    const double riga = grafico.riga();
     const QRectF piano(
-        QPointF(8.0 + riga + 4.0 + larghezzaEtichette + 6.0, 8.0 + metricaTitolo.height() + 8.0),
+        QPointF(8.0 + riga + 4.0 + larghezzaEtichette + 6.0, 8.0 + grafico.altezzaTitolo() + 8.0),
         QPointF(dimensione.width() - margineDestro, dimensione.height() - (8.0 + riga + 4.0 + riga + 6.0)));
     if (piano.width() < 1.0 || piano.height() < 1.0)
         return img;
@@ -86,11 +62,7 @@ QImage immagineGraficoFrequenze(QSize dimensione, const core::DatiFrequenze& dat
     };
 
     // Title and axis titles.
-    p.setPen(argb(ColoreTesto));
-    p.setFont(titolo);
-    p.drawText(QRectF(0, 8.0, dimensione.width(), metricaTitolo.height()), Qt::AlignCenter,
-               QStringLiteral("Frequency"));
-    p.setFont(carattere);
+    grafico.titolo(QStringLiteral("Frequency"), dimensione.width());
     p.drawText(QRectF(piano.left(), dimensione.height() - 8.0 - riga, piano.width(), riga), Qt::AlignCenter,
                QStringLiteral("Values"));
     p.save();
@@ -101,25 +73,9 @@ QImage immagineGraficoFrequenze(QSize dimensione, const core::DatiFrequenze& dat
     p.restore();
 
     // Grid, ticks and their labels.
-    for (const double v : tx) {
-        const double u = px(v);
-        p.setPen(QPen(argb(ColoreGriglia), 1.0));
-        p.drawLine(QPointF(u, piano.top()), QPointF(u, piano.bottom()));
-        p.setPen(argb(ColoreTesto));
-        p.drawText(QRectF(u - 60.0, piano.bottom() + 4.0, 120.0, riga), Qt::AlignHCenter | Qt::AlignTop,
-                   QString::fromStdString(formato.general(v)));
-    }
-    for (const double v : ty) {
-        const double u = py(v);
-        p.setPen(QPen(argb(ColoreGriglia), 1.0));
-        p.drawLine(QPointF(piano.left(), u), QPointF(piano.right(), u));
-        p.setPen(argb(ColoreTesto));
-        p.drawText(QRectF(piano.left() - 6.0 - larghezzaEtichette, u - riga / 2.0, larghezzaEtichette, riga),
-                   Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(formato.general(v)));
-    }
-    p.setPen(QPen(argb(ColoreAssi), 1.0));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(piano);
+    grafico.grigliaVerticale(piano, tx, px, formato);
+    grafico.grigliaOrizzontale(piano, ty, py, larghezzaEtichette, formato);
+    grafico.cornice(piano);
 
     // The series in file order, then a square at every point; of a long table, the points that
     // change the picture.
@@ -132,10 +88,10 @@ QImage immagineGraficoFrequenze(QSize dimensione, const core::DatiFrequenze& dat
         for (const std::size_t i : scelti)
             linea << QPointF(px(x[i]), py(static_cast<double>(y[i])));
         p.setClipRect(piano.adjusted(-LatoMarcatore, -LatoMarcatore, LatoMarcatore, LatoMarcatore));
-        p.setPen(QPen(argb(ColoreSerie), 2.0));
+        p.setPen(QPen(argb(ColoreDatiGrafico), 2.0));
         p.drawPolyline(linea);
         p.setPen(Qt::NoPen);
-        p.setBrush(argb(ColoreSerie));
+        p.setBrush(argb(ColoreDatiGrafico));
         for (const QPointF& q : linea)
             p.drawRect(QRectF(q.x() - LatoMarcatore / 2.0, q.y() - LatoMarcatore / 2.0, LatoMarcatore,
                               LatoMarcatore));
