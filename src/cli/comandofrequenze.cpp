@@ -137,10 +137,7 @@ int comandoFrequenze(const std::vector<std::string>& args, std::ostream& out, st
         const std::vector<std::string> righe = core::righeTabellaSoglie(celle);
 
         const fs::path cartella(o.cartellaUscita);
-        std::error_code ec;
-        fs::create_directories(cartella, ec);
-        if (ec || !fs::is_directory(cartella))
-            throw core::Error(cartella.string(), 0, 0, "cannot create the folder (" + ec.message() + ")");
+        core::creaCartella(cartella);
         render::scriviPng(
             render::immaginePiramide(QSizeF(LarghezzaPiramide, AltezzaPiramide), classi.percentuali),
             cartella / (kNomeBase + " piramide.png"));

@@ -7,7 +7,7 @@
 #include "render/pngwriter.h"
 
 #include "core/model/modello.h"
-#include "core/support/error.h"
+#include "core/text/textfile.h"
 
 #include <QFont>
 #include <QPainter>
@@ -253,22 +253,10 @@ std::array<ImmaginiAree, core::NumeroMembriAree> disegnaAree(const core::Modello
     return out;
 }
 
-namespace {
-
-void creaCartella(const std::filesystem::path& cartella)
-{
-    std::error_code ec;
-    std::filesystem::create_directories(cartella, ec);
-    if (ec || !std::filesystem::is_directory(cartella))
-        throw core::Error(cartella.string(), 0, 0, "cannot create the folder (" + ec.message() + ")");
-}
-
-} // namespace
-
 void salvaImmaginiAree(const ImmaginiAree& immagini, core::MembroAree membro,
                        const std::filesystem::path& cartella, const std::string& T, const std::string& M)
 {
-    creaCartella(cartella);
+    core::creaCartella(cartella);
     for (const core::PannelloAree p : core::PannelliAree)
         writePngFast(immagini.mappe[static_cast<std::size_t>(p)],
                      cartella / core::nomeFileAree(membro, p, core::FileAree::Mappa, T, M));
@@ -279,7 +267,7 @@ void salvaImmaginiAree(const ImmaginiAree& immagini, core::MembroAree membro,
 
 void dipingiESalvaAree(const core::Modello& m, const std::filesystem::path& cartella)
 {
-    creaCartella(cartella);
+    core::creaCartella(cartella);
     const std::string& T = m.impostazioni.TempoDistrazione;
     const std::string& M = m.impostazioni.LimiteEnergiaMinima;
     // One picture serves every map in turn: no fresh memory to clear for each.

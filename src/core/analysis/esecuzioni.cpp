@@ -249,14 +249,6 @@ CartellaUscita::~CartellaUscita()
     }
 }
 
-void creaCartella(const fs::path& cartella)
-{
-    std::error_code ec;
-    fs::create_directories(cartella, ec);
-    if (ec || !fs::is_directory(cartella))
-        throw Error(cartella.string(), 0, 0, "cannot create the folder (" + ec.message() + ")");
-}
-
 std::string rigaFileSaltato(const fs::path& file)
 {
     return "File non analizzato, non e' un file di traiettorie:\t" + file.filename().string();

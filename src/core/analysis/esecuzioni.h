@@ -132,9 +132,6 @@ private:
     std::vector<std::filesystem::path> nuove_;
 };
 
-/// Creates `cartella` with the folders above it. Throws core::Error.
-void creaCartella(const std::filesystem::path& cartella);
-
 /// The individual collisions tables of the datasets of a combined run, written but not in place
 /// until the report is written, by file.
 using TabelleInAttesa = std::map<std::filesystem::path, std::unique_ptr<Latin1LineWriter>>;

@@ -5,7 +5,6 @@
 #include "core/text/numberformat.h"
 #include "core/text/textfile.h"
 
-#include <system_error>
 
 namespace core {
 
@@ -146,14 +145,6 @@ std::pair<int, int> strati(PannelloAree p)
     default:
         return {0, 3};
     }
-}
-
-void creaCartella(const fs::path& cartella)
-{
-    std::error_code ec;
-    fs::create_directories(cartella, ec);
-    if (ec || !fs::is_directory(cartella))
-        throw Error(cartella.string(), 0, 0, "cannot create the folder (" + ec.message() + ")");
 }
 
 } // namespace

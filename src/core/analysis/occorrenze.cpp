@@ -2,7 +2,6 @@
 
 #include "core/analysis/analisi.h"
 #include "core/analysis/esecuzioni.h"
-#include "core/support/error.h"
 #include "core/text/textfile.h"
 
 #include <algorithm>
@@ -11,7 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <system_error>
 
 namespace core {
 
@@ -125,10 +123,7 @@ void AnalizzaOccorrenze(Risultati& risultati, const NumberFormat& formato, const
     const std::string suffisso = suffissoUscita(imp);
     const double unita = formato.toDouble(imp.ArrotondaOccorrenze);
 
-    std::error_code ec;
-    fs::create_directories(cartella, ec);
-    if (ec || !fs::is_directory(cartella))
-        throw Error(cartella.string(), 0, 0, "cannot create the folder (" + ec.message() + ")");
+    creaCartella(cartella);
 
     struct Lista {
         const char* nome;

@@ -1,13 +1,11 @@
 #include "core/analysis/rapportoconfronto.h"
 
-#include "core/support/error.h"
 #include "core/text/csv.h"
 #include "core/text/textfile.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <system_error>
 
 namespace core {
 
@@ -232,10 +230,7 @@ std::vector<std::string> righeComparisonCsv(const EsitoConfronto& e)
 
 void ScriviConfronto(const EsitoConfronto& e, const fs::path& cartella, const NumberFormat& formato)
 {
-    std::error_code ec;
-    fs::create_directories(cartella, ec);
-    if (ec || !fs::is_directory(cartella))
-        throw Error(cartella.string(), 0, 0, "cannot create the folder (" + ec.message() + ")");
+    creaCartella(cartella);
     writeLatin1Lines(cartella / NomiConfronto::rapporto, righeRapportoConfronto(e, formato));
     scriviDatasetCsv(cartella / NomiConfronto::dataset, righeDataset(e));
     writeCsvLines(cartella / NomiConfronto::confronto, righeComparisonCsv(e));

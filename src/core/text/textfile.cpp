@@ -255,4 +255,12 @@ std::vector<std::string_view> splitTabs(std::string_view line)
     return cells;
 }
 
+void creaCartella(const std::filesystem::path& cartella)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(cartella, ec);
+    if (ec || !std::filesystem::is_directory(cartella))
+        throw Error(cartella.string(), 0, 0, "cannot create the folder (" + ec.message() + ")");
+}
+
 } // namespace core

@@ -34,6 +34,9 @@ void writeLatin1Lines(const std::filesystem::path& path, const std::vector<std::
 /// large table is never held twice in memory.
 void writeLatin1Lines(const std::filesystem::path& path, std::size_t count,
                       const std::function<std::string_view(std::size_t)>& line);
+/// Creates `cartella` with the folders above it. Throws core::Error naming the folder.
+void creaCartella(const std::filesystem::path& cartella);
+
 /// Writes a file through a temporary file beside it that `commit` renames into place; a writer
 /// destroyed before its commit removes the temporary file, so a failure never leaves half a
 /// file behind.
