@@ -87,7 +87,8 @@ void PittoreGrafico::grigliaOrizzontale(const QRectF& piano, const std::vector<d
 }
 
 void PittoreGrafico::grigliaVerticale(const QRectF& piano, const std::vector<double>& tacche,
-                                      const std::function<double(double)>& px, const core::NumberFormat& formato)
+                                      const std::function<double(double)>& px,
+                                      const core::NumberFormat& formato)
 {
     const double h = riga();
     for (const double v : tacche) {

@@ -45,8 +45,7 @@ QImage immagineGraficoFrequenze(QSize dimensione, const core::DatiFrequenze& dat
     QPainter& p = grafico.pittore();
     const double larghezzaEtichette = grafico.larghezzaEtichette(ty, formato);
     // Room on the right for half the last label of the bottom axis, centred on its tick.
-    const double margineDestro =
-        std::max(16.0, grafico.larghezzaEtichette({tx.back()}, formato) / 2.0 + 4.0);
+    const double margineDestro = std::max(16.0, grafico.larghezzaEtichette({tx.back()}, formato) / 2.0 + 4.0);
     const double riga = grafico.riga();
     const QRectF piano(
         QPointF(8.0 + riga + 4.0 + larghezzaEtichette + 6.0, 8.0 + grafico.altezzaTitolo() + 8.0),

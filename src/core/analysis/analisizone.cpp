@@ -356,8 +356,8 @@ std::vector<std::string> AnalizzaZone(const ZoneDaAnalizzare& dati, std::vector<
         opzioni.aggiornaCartella = false;
         opzioni.cornice = cornice;
         FeedbackTratto trattoCarico(feedback, inizio, inizio + perFile / 2);
-        const EsitoCaricamento esito = caricaTraiettorie(dataset, formatoCarico, dati.TipoFileinput,
-                                                         file[f], opzioni, trattoCarico);
+        const EsitoCaricamento esito =
+            caricaTraiettorie(dataset, formatoCarico, dati.TipoFileinput, file[f], opzioni, trattoCarico);
         if (!esito.avvisoIntervallo.empty()) {
             std::string avviso = esito.avvisoIntervallo;
             std::replace(avviso.begin(), avviso.end(), '\r', ' ');

@@ -5,7 +5,6 @@
 #include "core/text/numberformat.h"
 #include "core/text/textfile.h"
 
-
 namespace core {
 
 namespace fs = std::filesystem;
