@@ -97,8 +97,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (!args.empty())
         if (const auto it = sottocomandi.find(args.front()); it != sottocomandi.end())
             return it->second(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
-    if (std::find(args.begin(), args.end(), "--help") != args.end() ||
-        std::find(args.begin(), args.end(), "-h") != args.end()) {
+    if (chiedeAiuto(args)) {
         out << usage();
         return 0;
     }

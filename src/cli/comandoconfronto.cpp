@@ -133,8 +133,7 @@ std::string usoConfronto()
 
 int comandoConfronto(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    if (std::find(args.begin(), args.end(), "--help") != args.end() ||
-        std::find(args.begin(), args.end(), "-h") != args.end()) {
+    if (chiedeAiuto(args)) {
         out << usoConfronto();
         return 0;
     }

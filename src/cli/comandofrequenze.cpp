@@ -113,11 +113,10 @@ std::string usoFrequenze()
 
 int comandoFrequenze(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    for (const auto& a : args)
-        if (a == "--help" || a == "-h") {
-            out << usoFrequenze();
-            return 0;
-        }
+    if (chiedeAiuto(args)) {
+        out << usoFrequenze();
+        return 0;
+    }
     try {
         const OpzioniFrequenze o = leggiOpzioni(args);
         core::NumberFormat formato;

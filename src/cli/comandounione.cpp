@@ -181,8 +181,7 @@ std::string usoUnione()
 
 int comandoUnione(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    if (std::find(args.begin(), args.end(), "--help") != args.end() ||
-        std::find(args.begin(), args.end(), "-h") != args.end()) {
+    if (chiedeAiuto(args)) {
         out << usoUnione();
         return 0;
     }

@@ -148,11 +148,10 @@ std::string usoZone()
 
 int comandoZone(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    for (const auto& a : args)
-        if (a == "--help" || a == "-h") {
-            out << usoZone();
-            return 0;
-        }
+    if (chiedeAiuto(args)) {
+        out << usoZone();
+        return 0;
+    }
     try {
         const OpzioniZone o = leggiOpzioni(args);
         const core::FormatoTraiettorie tipo = formatoDeiFile(o);

@@ -92,11 +92,10 @@ std::string replayUsage()
 
 int runReplay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    for (const std::string& a : args)
-        if (a == "--help" || a == "-h") {
-            out << replayUsage();
-            return 0;
-        }
+    if (chiedeAiuto(args)) {
+        out << replayUsage();
+        return 0;
+    }
     OpzioniReplay o;
     try {
         o = leggiArgomenti(args);

@@ -18,6 +18,12 @@ extern "C" void onInterrupt(int)
 
 } // namespace
 
+bool chiedeAiuto(const std::vector<std::string>& args)
+{
+    return std::find(args.begin(), args.end(), "--help") != args.end() ||
+           std::find(args.begin(), args.end(), "-h") != args.end();
+}
+
 bool interrupted()
 {
     return interruptFlag.load();

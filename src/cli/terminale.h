@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace batch {
 
@@ -15,6 +16,9 @@ namespace batch {
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+/// True when the command line asks for the usage ("--help" or "-h" anywhere in it).
+bool chiedeAiuto(const std::vector<std::string>& args);
 
 /// True once Ctrl+C has been pressed while an `InterruptGuard` was alive (false again when the
 /// next one starts).
