@@ -1,5 +1,6 @@
 #include "cli/comandozone.h"
 
+#include "cli/opzionibatch.h"
 #include "cli/terminale.h"
 
 #include "core/analysis/analisizone.h"
@@ -76,28 +77,10 @@ OpzioniZone leggiOpzioni(const std::vector<std::string>& args)
     return o;
 }
 
-bool estensioneCsv(const fs::path& p)
-{
-    std::string e = p.extension().string();
-    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return std::tolower(c); });
-    return e == ".csv";
-}
-
 /// The format of the trajectory files: --format, else comma-separated when they are ".csv" files.
 core::FormatoTraiettorie formatoDeiFile(const OpzioniZone& o)
 {
-    if (!o.formato.empty())
-        return o.formato == "ssam" ? core::FormatoTraiettorie::Ssam : core::FormatoTraiettorie::Corvina;
-    std::optional<bool> csv;
-    for (const auto& p : o.traiettorie) {
-        if (fs::is_directory(p))
-            continue;
-        if (csv && *csv != estensioneCsv(p))
-            throw UsageError(
-                "the trajectory files are of two formats (.csv and others): choose one with --format");
-        csv = estensioneCsv(p);
-    }
-    return csv.value_or(false) ? core::FormatoTraiettorie::Ssam : core::FormatoTraiettorie::Corvina;
+    return formatoDeiNomi(o.formato, o.traiettorie, "trajectory files");
 }
 
 /// The files in the order given, a folder standing for its files of the format, sorted by name.

@@ -151,14 +151,21 @@ core::FormatoTraiettorie formatoDellaCorsa(const Opzioni& o)
 {
     if (o.formato.empty() && (o.sumo.fcd || corsaSumo(o.percorsi)))
         return core::FormatoTraiettorie::Sumo;
-    if (!o.formato.empty())
-        return o.formato == "ssam" ? core::FormatoTraiettorie::Ssam : core::FormatoTraiettorie::Corvina;
+    return formatoDeiNomi(o.formato, o.percorsi, "files");
+}
+
+core::FormatoTraiettorie formatoDeiNomi(const std::string& formato, const std::vector<std::string>& percorsi,
+                                        const char* cosa)
+{
+    if (!formato.empty())
+        return formato == "ssam" ? core::FormatoTraiettorie::Ssam : core::FormatoTraiettorie::Corvina;
     std::optional<bool> csv;
-    for (const auto& p : o.percorsi) {
+    for (const auto& p : percorsi) {
         if (fs::is_directory(p))
             continue;
         if (csv && *csv != estensioneCsv(p))
-            throw UsageError("the files are of two formats (.csv and others): choose one with --format");
+            throw UsageError(std::string("the ") + cosa +
+                             " are of two formats (.csv and others): choose one with --format");
         csv = estensioneCsv(p);
     }
     return csv.value_or(false) ? core::FormatoTraiettorie::Ssam : core::FormatoTraiettorie::Corvina;

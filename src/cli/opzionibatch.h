@@ -39,6 +39,12 @@ Opzioni leggiArgomenti(const std::vector<std::string>& args, bool richiedePercor
 /// else comma-separated when the files named are ".csv" files. Throws UsageError.
 core::FormatoTraiettorie formatoDellaCorsa(const Opzioni& o);
 
+/// The format `formato` names ("ssam" or "corvina"), else comma-separated when the files among
+/// `percorsi` (folders aside) are ".csv" files. Throws UsageError naming them as `cosa` when
+/// some are and some are not.
+core::FormatoTraiettorie formatoDeiNomi(const std::string& formato, const std::vector<std::string>& percorsi,
+                                        const char* cosa);
+
 /// Expands folders into their files of the run's format ("*.txt" or "*.csv"), sorted by name.
 /// Throws core::Error for a path that is neither, or a folder without such files.
 std::vector<std::filesystem::path> fileDaAnalizzare(const std::vector<std::string>& percorsi,
