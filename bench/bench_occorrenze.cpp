@@ -29,9 +29,9 @@ core::Accumulatori collisioni(std::size_t n)
     for (std::size_t i = 0; i < n; ++i) {
         const float e = energia(rng);
         const float d = 0.5f * static_cast<float>(passi(rng));
-        a.EnergTot.push_back(e);
-        a.DistrTot.push_back(d);
-        a.GravTot.push_back(e / d);
+        a.EnergFR.push_back(e);
+        a.DistrFR.push_back(d);
+        a.GravFR.push_back(e / d);
         a.DiffVettVelocTot.push_back(dv(rng));
     }
     return a;

@@ -5,11 +5,16 @@
 #include "render/mappecollisioni.h"
 #include "render/pittorirete.h"
 
+#include "core/support/error.h"
+
+#include <limits>
+
 namespace render {
 
 void MappeDifferite::disegnaRete(const core::Rete& rete, double scala)
 {
     punti_.clear();
+    colori_.clear();
     rete_ = &rete;
     scalaRete_ = scala;
 }
@@ -22,9 +27,22 @@ void MappeDifferite::punto(const StileMappe& stile, core::TPointF centro, double
     if (punti_.empty() || punti_.back().size() == kPuntiPerBlocco) {
         punti_.emplace_back().reserve(kPuntiPerBlocco);
         core::adviseHugePages(punti_.back());
+        colori_.emplace_back().reserve(kPuntiPerBlocco);
     }
-    punti_.back().push_back({static_cast<float>(p.pixel.x()), static_cast<float>(p.pixel.y()),
-                             p.coloreEnergia, p.coloreDirezione});
+    punti_.back().push_back({static_cast<float>(p.pixel.x()), static_cast<float>(p.pixel.y())});
+    colori_.back().push_back({indiceColore(p.coloreEnergia), indiceColore(p.coloreDirezione)});
+}
+
+std::uint8_t MappeDifferite::indiceColore(std::uint32_t colore)
+{
+    for (std::size_t i = 0; i < tavolozza_.size(); ++i)
+        if (tavolozza_[i] == colore)
+            return static_cast<std::uint8_t>(i);
+    // The colours come from the energy scale and the three directions.
+    if (tavolozza_.size() > std::numeric_limits<std::uint8_t>::max())
+        throw core::Error("The collision maps use more than 256 colours.");
+    tavolozza_.push_back(colore);
+    return static_cast<std::uint8_t>(tavolozza_.size() - 1);
 }
 
 void MappeDifferite::disegnaLegende(const StileMappe& stile)
@@ -47,9 +65,13 @@ QImage MappeDifferite::dipingi(bool direzioni) const
         disegnaOstacoli(mappa, *rete_, scalaRete_);
         disegnaArchi(mappa, *rete_, scalaRete_);
     }
-    for (const auto& blocco : punti_)
-        for (const Punto& p : blocco)
-            disegnaPunto(mappa, QPointF(p.x, p.y), direzioni ? p.coloreDirezione : p.coloreEnergia);
+    for (std::size_t b = 0; b < punti_.size(); ++b) {
+        const auto& punti = punti_[b];
+        const auto& colori = colori_[b];
+        for (std::size_t i = 0; i < punti.size(); ++i)
+            disegnaPunto(mappa, QPointF(punti[i].x, punti[i].y),
+                         tavolozza_[direzioni ? colori[i].direzione : colori[i].energia]);
+    }
     return mappa;
 }
 

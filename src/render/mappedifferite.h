@@ -16,7 +16,8 @@ namespace render {
 struct StileMappe;
 
 /// The collision maps of a run drawn only when they are saved: the dots are kept as a short
-/// list (16 bytes each) and painted, in the order they came, onto one map at a time, which
+/// list (10 bytes each: the position and the two colours as places in a small palette) and
+/// painted, in the order they came, onto one map at a time, which
 /// gives the same pictures as `MappeCollisioni` with a fraction of the memory. For runs that
 /// show nothing while they work (the batch command); the map size may be given after the dots.
 class MappeDifferite {
@@ -41,18 +42,26 @@ public:
 private:
     struct Punto {
         float x, y; // pixel position, already rounded to single precision
-        std::uint32_t coloreEnergia;
-        std::uint32_t coloreDirezione;
+    };
+    /// The colours of a dot as places in `tavolozza_`.
+    struct Colori {
+        std::uint8_t energia, direzione;
     };
     QImage dipingi(bool direzioni) const;
+    /// The place of `colore` in the palette, added when new.
+    std::uint8_t indiceColore(std::uint32_t colore);
 
     QSize dimensione_;
     const core::Rete* rete_ = nullptr;
     double scalaRete_ = 0.0;
-    /// The dots in blocks of `kPuntiPerBlocco` (8 MB): no copy of the whole list as it grows, few
-    /// allocations for tens of millions of dots, and room for large pages.
+    /// The dots in blocks of `kPuntiPerBlocco` (4 MB of positions and 1 MB of colours): no
+    /// copy of the whole list as it grows, few allocations for tens of millions of dots, and
+    /// room for large pages.
     static constexpr std::size_t kPuntiPerBlocco = std::size_t{1} << 19;
     std::vector<std::vector<Punto>> punti_;
+    std::vector<std::vector<Colori>> colori_; // same blocks as `punti_`
+    /// The colours the dots use: the scale's and the directions', a dozen or so.
+    std::vector<std::uint32_t> tavolozza_;
     QImage legendaDirezioni_;
     QImage legendaEnergie_;
 };

@@ -120,9 +120,13 @@ TEST(Occorrenze, FourTablesWithNamesLayoutAndConsoleLines)
     Cartella c;
     ModelloOccorrenze m(c.percorso);
     auto& a = m.risultati.acc;
-    a.EnergTot = {1499, 2501, 1500, 2500};
-    a.DistrTot = {0.5f, 1.5f, 2.5f, 1.2f}; // whole seconds whatever the unit
-    a.GravTot = {999.5f, 600, 1400.25f, 49999};
+    // Each table joins the three directions.
+    a.EnergFR = {1499, 2501};
+    a.EnergSX = {1500};
+    a.EnergDX = {2500};
+    a.DistrFR = {0.5f}; // whole seconds whatever the unit
+    a.DistrDX = {1.5f, 2.5f, 1.2f};
+    a.GravSX = {999.5f, 600, 1400.25f, 49999};
     a.DiffVettVelocTot = {9.31f, 54.0f, 8.5f};
     m.risultati.console = {"report"};
     const fs::path tabelle = c.percorso / "Tabelle"; // not there yet: created
@@ -136,8 +140,9 @@ TEST(Occorrenze, FourTablesWithNamesLayoutAndConsoleLines)
               "Gravita\tOccorrenze\r\n1000\t3\r\n50000\t1\r\n");
     EXPECT_EQ(leggi(tabelle / "Occorrenze - DifferenzaVettoriVelocita 2,5 L.0.txt"),
               "DifferenzaVettoriVelocita\tOccorrenze\r\n8\t1\r\n9\t1\r\n54\t1\r\n");
-    // The lists hold the rounded values afterwards.
-    EXPECT_EQ(a.EnergTot, (std::vector<float>{1000, 3000, 2000, 2000}));
+    // The direction lists keep their values; the speed-vector differences are rounded in place.
+    EXPECT_EQ(a.EnergFR, (std::vector<float>{1499, 2501}));
+    EXPECT_EQ(a.GravSX, (std::vector<float>{999.5f, 600, 1400.25f, 49999}));
     EXPECT_EQ(a.DiffVettVelocTot, (std::vector<float>{9, 54, 8}));
 
     const auto& console = m.risultati.console;

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -32,7 +37,7 @@ TEST(Statistica, EnergyLineOfThreeCollisions)
 
 TEST(Statistica, SingleElementHasZeroVariance)
 {
-    const core::Statistica s = core::calcolaStatistica({42.5f}, 1.0);
+    const core::Statistica s = core::calcolaStatistica(std::vector<float>{42.5f}, 1.0);
     EXPECT_EQ(s.Min, 42.5f);
     EXPECT_EQ(s.Media, 42.5f);
     EXPECT_EQ(s.Var, 0.0f);
@@ -42,9 +47,33 @@ TEST(Statistica, SingleElementHasZeroVariance)
 
 TEST(Statistica, TotalIsPerDataset)
 {
-    const core::Statistica s = core::calcolaStatistica({1.0f, 2.0f, 3.0f}, 3.0);
+    const core::Statistica s = core::calcolaStatistica(std::vector<float>{1.0f, 2.0f, 3.0f}, 3.0);
     EXPECT_DOUBLE_EQ(s.Totale, 2.0);
     EXPECT_FLOAT_EQ(s.Media, 2.0f);
+}
+
+TEST(Statistica, PartsGiveTheBitsOfTheirConcatenation)
+{
+    // Spread-out values, so that the order of the additions shows in the last bits; some parts
+    // empty, the first among them.
+    std::mt19937 rng(20);
+    std::lognormal_distribution<float> valore(8.0f, 3.0f);
+    std::vector<float> a(1000), b, c(777);
+    for (auto* v : {&a, &c})
+        for (float& x : *v)
+            x = valore(rng);
+    std::vector<float> tutti = a;
+    tutti.insert(tutti.end(), c.begin(), c.end());
+    for (const auto& parti :
+         {std::vector<std::span<const float>>{b, a, b, c}, std::vector<std::span<const float>>{a, c}}) {
+        const core::Statistica unita = core::calcolaStatistica(tutti, 3.0);
+        const core::Statistica s = core::calcolaStatistica(parti, 3.0);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(s.Min), std::bit_cast<std::uint32_t>(unita.Min));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(s.Max), std::bit_cast<std::uint32_t>(unita.Max));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(s.Media), std::bit_cast<std::uint32_t>(unita.Media));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(s.Var), std::bit_cast<std::uint32_t>(unita.Var));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(s.Totale), std::bit_cast<std::uint64_t>(unita.Totale));
+    }
 }
 
 TEST(Rapporto, CombinedRunOfTwoDatasets)

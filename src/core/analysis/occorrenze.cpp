@@ -9,6 +9,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace core {
@@ -66,12 +67,18 @@ void arrotondaOccorrenze(std::vector<float>& valori, double unita)
 
 TabellaOccorrenze contaOccorrenze(const std::vector<float>& valori)
 {
-    std::vector<float> ordinati(valori);
+    return contaOccorrenze(std::vector<float>(valori));
+}
+
+TabellaOccorrenze contaOccorrenze(std::vector<float>&& valori)
+{
+    std::vector<float> ordinati(std::move(valori));
+    const std::size_t n = ordinati.size();
     // Not-a-number last: the comparison stays a strict weak order, so the sort is well defined.
     const auto nanInFondo =
         std::partition(ordinati.begin(), ordinati.end(), [](float x) { return !std::isnan(x); });
     ordinati.erase(nanInFondo, ordinati.end());
-    const auto nan = static_cast<std::int64_t>(valori.size() - ordinati.size());
+    const auto nan = static_cast<std::int64_t>(n - ordinati.size());
     ordina(ordinati);
 
     TabellaOccorrenze t;
@@ -125,25 +132,48 @@ void AnalizzaOccorrenze(Risultati& risultati, const NumberFormat& formato, const
 
     creaCartella(cartella);
 
+    // The totals of the three directions are joined (FR, SX, DX) one table at a time and dropped
+    // once written; the speed-vector differences are rounded in place, as the list they are.
+    Accumulatori& a = risultati.acc;
+    auto unite = [](const std::vector<float>& fr, const std::vector<float>& sx,
+                    const std::vector<float>& dx) {
+        std::vector<float> tutti;
+        tutti.reserve(fr.size() + sx.size() + dx.size());
+        tutti.insert(tutti.end(), fr.begin(), fr.end());
+        tutti.insert(tutti.end(), sx.begin(), sx.end());
+        tutti.insert(tutti.end(), dx.begin(), dx.end());
+        return tutti;
+    };
     struct Lista {
         const char* nome;
-        std::vector<float>& valori;
+        std::function<TabellaOccorrenze(double unita)> conta;
         bool aUnitaIntere;
     };
-    Accumulatori& a = risultati.acc;
+    auto direzioni = [&](const std::vector<float>& fr, const std::vector<float>& sx,
+                         const std::vector<float>& dx) {
+        return [&](double u) {
+            std::vector<float> tutti = unite(fr, sx, dx);
+            arrotondaOccorrenze(tutti, u);
+            return contaOccorrenze(std::move(tutti));
+        };
+    };
     const Lista liste[] = {
-        {"Energia", a.EnergTot, false},
-        {"Distrazione", a.DistrTot, true},
-        {"Gravita", a.GravTot, false},
-        {"DifferenzaVettoriVelocita", a.DiffVettVelocTot, true},
+        {"Energia", direzioni(a.EnergFR, a.EnergSX, a.EnergDX), false},
+        {"Distrazione", direzioni(a.DistrFR, a.DistrSX, a.DistrDX), true},
+        {"Gravita", direzioni(a.GravFR, a.GravSX, a.GravDX), false},
+        {"DifferenzaVettoriVelocita",
+         [&](double u) {
+             arrotondaOccorrenze(a.DiffVettVelocTot, u);
+             return contaOccorrenze(a.DiffVettVelocTot);
+         },
+         true},
     };
     const auto totale = static_cast<std::int64_t>(std::size(liste));
     feedback.progress(0, totale);
     std::int64_t fatte = 0;
     for (const Lista& lista : liste) {
-        arrotondaOccorrenze(lista.valori, lista.aUnitaIntere ? 1.0 : unita);
         ScriviOccorrenze(cartella / nomeFileOccorrenze(lista.nome, suffisso), lista.nome,
-                         contaOccorrenze(lista.valori), formato);
+                         lista.conta(lista.aUnitaIntere ? 1.0 : unita), formato);
         if (fatte == 0)
             risultati.console.emplace_back();
         risultati.console.push_back(std::string("Occorrenze ") + lista.nome + ":\t" +

@@ -28,6 +28,8 @@ void arrotondaOccorrenze(std::vector<float>& valori, double unita);
 /// distinct values ascending. Sorts a copy and counts its runs, O(n log n). Not-a-number values,
 /// which compare equal to nothing, are counted together after all the others.
 TabellaOccorrenze contaOccorrenze(const std::vector<float>& valori);
+/// The same, sorting `valori` itself instead of a copy.
+TabellaOccorrenze contaOccorrenze(std::vector<float>&& valori);
 
 /// "Occorrenze - " + `nome` + " " + `suffisso` + ".txt".
 std::string nomeFileOccorrenze(const std::string& nome, const std::string& suffisso);
@@ -38,13 +40,14 @@ std::string nomeFileOccorrenze(const std::string& nome, const std::string& suffi
 void ScriviOccorrenze(const std::filesystem::path& file, const std::string& nome,
                       const TabellaOccorrenze& tabella, const NumberFormat& formato);
 
-/// The four occurrence tables of a run: rounds `EnergTot` and `GravTot` to the unit of
-/// "Rounds frequencies", `DistrTot` and `DiffVettVelocTot` to whole units (in place, as the
-/// lists of `risultati.acc`), writes "Occorrenze - Energia …", "… Distrazione …",
-/// "… Gravita …" and "… DifferenzaVettoriVelocita …" into `cartella` (created when missing),
-/// names ending in TD + " L." + LE, and appends one console line per table with the time
-/// spent since the start. A run without counted collisions writes header-only tables.
-/// Throws core::Error when the unit does not convert or a folder or file cannot be written.
+/// The four occurrence tables of a run: the energies and severities of the three directions
+/// (FR, SX, DX joined in that order) rounded to the unit of "Rounds frequencies", their
+/// distraction times and `DiffVettVelocTot` to whole units (the direction lists stay as they
+/// are; `DiffVettVelocTot` is rounded in place, as the list of `risultati.acc`); writes "Occorrenze - Energia
+/// …", "… Distrazione …", "… Gravita …" and "… DifferenzaVettoriVelocita …" into `cartella` (created when
+/// missing), names ending in TD + " L." + LE, and appends one console line per table with the time spent
+/// since the start. A run without counted collisions writes header-only tables. Throws core::Error when the
+/// unit does not convert or a folder or file cannot be written.
 void AnalizzaOccorrenze(Risultati& risultati, const NumberFormat& formato, const Impostazioni& impostazioni,
                         const std::filesystem::path& cartella, Feedback& feedback);
 

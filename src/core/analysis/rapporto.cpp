@@ -1,32 +1,39 @@
 #include "core/analysis/rapporto.h"
 
-#include "core/support/hugepages.h"
-
 #include <algorithm>
 #include <cmath>
 
 namespace core {
 
-Statistica calcolaStatistica(const std::vector<float>& valori, double divisore)
+Statistica calcolaStatistica(std::span<const std::span<const float>> parti, double divisore)
 {
+    // The parts are one list: the sums run over them in turn, as over their concatenation.
     Statistica s;
-    const std::size_t n = valori.size();
+    std::size_t n = 0;
     double somma = 0.0;
-    s.Min = valori.front();
-    s.Max = valori.front();
-    for (float v : valori) {
-        somma += v;
-        s.Min = std::min(s.Min, v);
-        s.Max = std::max(s.Max, v);
+    bool primo = true;
+    for (const auto parte : parti) {
+        for (float v : parte) {
+            if (primo) {
+                s.Min = v;
+                s.Max = v;
+                primo = false;
+            }
+            somma += v;
+            s.Min = std::min(s.Min, v);
+            s.Max = std::max(s.Max, v);
+        }
+        n += parte.size();
     }
     const float sommaF = static_cast<float>(somma);
     s.Media = static_cast<float>(static_cast<double>(sommaF) / static_cast<double>(n));
     if (n > 1) {
         double scarti = 0.0;
-        for (float v : valori) {
-            const double d = static_cast<double>(s.Media) - static_cast<double>(v);
-            scarti += d * d;
-        }
+        for (const auto parte : parti)
+            for (float v : parte) {
+                const double d = static_cast<double>(s.Media) - static_cast<double>(v);
+                scarti += d * d;
+            }
         s.Var = static_cast<float>(scarti / static_cast<double>(n - 1));
         s.StDv = static_cast<float>(std::sqrt(static_cast<double>(s.Var)));
     }
@@ -34,10 +41,17 @@ Statistica calcolaStatistica(const std::vector<float>& valori, double divisore)
     return s;
 }
 
-std::string rigaStatistica(const NumberFormat& formato, std::string_view etichetta,
-                           const std::vector<float>& valori, double divisore, const FormatoRiga& f)
+Statistica calcolaStatistica(std::span<const float> valori, double divisore)
 {
-    const Statistica s = calcolaStatistica(valori, divisore);
+    const std::span<const float> parti[] = {valori};
+    return calcolaStatistica(parti, divisore);
+}
+
+std::string rigaStatistica(const NumberFormat& formato, std::string_view etichetta,
+                           std::span<const std::span<const float>> parti, double divisore,
+                           const FormatoRiga& f)
+{
+    const Statistica s = calcolaStatistica(parti, divisore);
     std::string riga(etichetta);
     riga += formato.pattern(s.Min, f.Min);
     riga += '\t';
@@ -67,18 +81,6 @@ constexpr const char* kEtichettaTotale = "Totale     :\t";
 constexpr const char* kEtichettaElastici = "Elastici :\t";
 constexpr const char* kEtichettaRigidi = "Rigidi :\t";
 
-std::vector<float> concatena(const std::vector<float>& a, const std::vector<float>& b,
-                             const std::vector<float>& c)
-{
-    std::vector<float> tutti;
-    tutti.reserve(a.size() + b.size() + c.size());
-    adviseHugePages(tutti); // written once from end to end
-    tutti.insert(tutti.end(), a.begin(), a.end());
-    tutti.insert(tutti.end(), b.begin(), b.end());
-    tutti.insert(tutti.end(), c.begin(), c.end());
-    return tutti;
-}
-
 } // namespace
 
 void scriviRapporto(Risultati& risultati, const NumberFormat& formato, double LimiteAngolo, double divisore)
@@ -91,34 +93,48 @@ void scriviRapporto(Risultati& risultati, const NumberFormat& formato, double Li
     const std::string etichettaSX = "Angolo -" + angolo + "\xC2\xB0:\t";
     const std::string etichettaDX = "Angolo +" + angolo + "\xC2\xB0:\t";
 
-    auto riga = [&](std::string_view etichetta, const std::vector<float>& valori,
-                    const FormatoRiga& formati) {
-        if (!valori.empty())
-            out.push_back(rigaStatistica(f, etichetta, valori, divisore, formati));
+    auto righe = [&](std::string_view etichetta, std::span<const std::span<const float>> parti,
+                     const FormatoRiga& formati) {
+        std::size_t n = 0;
+        for (const auto parte : parti)
+            n += parte.size();
+        if (n != 0)
+            out.push_back(rigaStatistica(f, etichetta, parti, divisore, formati));
     };
+    auto riga = [&](std::string_view etichetta, std::span<const float> valori, const FormatoRiga& formati) {
+        const std::span<const float> parti[] = {valori};
+        righe(etichetta, parti, formati);
+    };
+    // The total line of the three directions runs over their lists in turn (FR, SX, DX).
     auto treDirezioni = [&](const std::vector<float>& fr, const std::vector<float>& sx,
                             const std::vector<float>& dx, const FormatoRiga& formatoDirezione) {
         riga(etichettaFR, fr, formatoDirezione);
         riga(etichettaSX, sx, formatoDirezione);
         riga(etichettaDX, dx, formatoDirezione);
-        std::vector<float> tot = concatena(fr, sx, dx);
-        riga(kEtichettaTotale, tot, kComune);
-        return tot;
+        const std::span<const float> tutte[] = {fr, sx, dx};
+        righe(kEtichettaTotale, tutte, kComune);
     };
 
     out.emplace_back(kIntestazioneEnergia);
-    a.EnergTot = treDirezioni(a.EnergFR, a.EnergSX, a.EnergDX, kEnergiaDirezione);
-    if (!a.EnergTot.empty())
-        risultati.EnergiaMassimaDiCollisioneRilevata =
-            *std::max_element(a.EnergTot.begin(), a.EnergTot.end());
+    treDirezioni(a.EnergFR, a.EnergSX, a.EnergDX, kEnergiaDirezione);
+    bool qualcuna = false;
+    float massima = 0.0f;
+    for (const auto* lista : {&a.EnergFR, &a.EnergSX, &a.EnergDX})
+        for (float e : *lista)
+            if (!qualcuna || massima < e) {
+                massima = e;
+                qualcuna = true;
+            }
+    if (qualcuna)
+        risultati.EnergiaMassimaDiCollisioneRilevata = massima;
 
     out.emplace_back();
     out.emplace_back(kIntestazioneDistrazione);
-    a.DistrTot = treDirezioni(a.DistrFR, a.DistrSX, a.DistrDX, kComune);
+    treDirezioni(a.DistrFR, a.DistrSX, a.DistrDX, kComune);
 
     out.emplace_back();
     out.emplace_back("Gravita' impatto\tMin\tMedia\tMax\tVar\tStDv\tTotale\t[J/s]");
-    a.GravTot = treDirezioni(a.GravFR, a.GravSX, a.GravDX, kComune);
+    treDirezioni(a.GravFR, a.GravSX, a.GravDX, kComune);
 
     out.emplace_back();
     out.emplace_back("Diff.Vett.Vel.\tMin\tMedia\tMax\tVar\tStDv\tTotale\t[m/s]");

@@ -3,6 +3,7 @@
 #include "core/model/risultati.h"
 #include "core/text/numberformat.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,10 @@ struct Statistica {
 };
 
 /// Statistics of a non-empty accumulator. With one element Var and StDv are 0.
-Statistica calcolaStatistica(const std::vector<float>& valori, double divisore);
+Statistica calcolaStatistica(std::span<const float> valori, double divisore);
+/// Statistics of the concatenation of `parti` (not all empty), without joining them: the same
+/// additions in the same order, so the same bits.
+Statistica calcolaStatistica(std::span<const std::span<const float>> parti, double divisore);
 
 /// The decimals pattern of each of the six columns of a report line.
 struct FormatoRiga {
@@ -30,12 +34,13 @@ struct FormatoRiga {
     const char* Totale;
 };
 
-/// One report line: label, then the six columns joined by tabs.
+/// One report line: label, then the six columns of the concatenation of `parti` joined by tabs.
 std::string rigaStatistica(const NumberFormat& formato, std::string_view etichetta,
-                           const std::vector<float>& valori, double divisore, const FormatoRiga& formati);
+                           std::span<const std::span<const float>> parti, double divisore,
+                           const FormatoRiga& formati);
 
-/// Appends the statistics report to the results' console and sets `EnergTot`, `DistrTot`,
-/// `GravTot` and `EnergiaMassimaDiCollisioneRilevata`. `LimiteAngolo` (degrees) labels the side directions;
+/// Appends the statistics report to the results' console and sets
+/// `EnergiaMassimaDiCollisioneRilevata`. `LimiteAngolo` (degrees) labels the side directions;
 /// `divisore` is 1, or the number of datasets of a combined run.
 void scriviRapporto(Risultati& risultati, const NumberFormat& formato, double LimiteAngolo, double divisore);
 

@@ -27,9 +27,6 @@ struct Accumulatori {
     std::vector<float> ProbabilitaFeriti_SenzaCinture, ProbabilitaFeriti_ConCinture;
     std::vector<float> EnergElastici, EnergRigidi;
     std::vector<float> DistrElastici, DistrRigidi;
-    /// The FR, SX and DX lists of energy, distraction time and severity joined in that order,
-    /// set when the report is written; the occurrence tables round them in place.
-    std::vector<float> EnergTot, DistrTot, GravTot;
 
     void clear() { *this = Accumulatori{}; }
 };

@@ -179,17 +179,18 @@ void Traiettorie::rilascia(std::size_t k)
         return;
     // Instants are contiguous and the blocks are filled in order, so every block before the
     // one of instant k holds earlier instants only.
-    for (std::uint32_t b = 0; b < posti_[k].blocco; ++b)
+    for (std::uint32_t b = 0; b < posti_[k].blocco; ++b) {
         if (blocchi_[b].capacity() != 0)
             Blocco().swap(blocchi_[b]);
+        if (b < scarti_.size() && scarti_[b].capacity() != 0)
+            std::vector<std::uint32_t>().swap(scarti_[b]);
+    }
 }
 
 void Traiettorie::riserva(std::size_t n)
 {
-    if (sorgente_) {
-        scarti_.reserve(n);
-        return;
-    }
+    if (sorgente_)
+        return; // the line offsets grow with the blocks
     for (std::size_t d = 0; d < kNumDettagliNumerici; ++d)
         if (presenti_[d])
             numerici_[d].reserve(n);
@@ -206,18 +207,37 @@ void Traiettorie::nuovoBlocco()
     const std::size_t n = empty() ? 0 : conta(size() - 1);
     std::size_t capacita = std::clamp(osservazioni(), kVeicoliPrimoBlocco, kVeicoliPerBlocco);
     capacita = std::max(capacita, 2 * n);
+    // With a source, the line offsets of a block's entries go in a list of their own beside it
+    // (moved and given back with it).
+    const bool conScarti = sorgente_ != nullptr;
+    if (conScarti)
+        scarti_.resize(blocchi_.size());
     Blocco nuovo;
+    std::vector<std::uint32_t> nuoviScarti;
     nuovo.reserve(capacita);
+    if (conScarti)
+        nuoviScarti.reserve(capacita);
     if (n > 0) {
+        const auto coda = static_cast<std::ptrdiff_t>(n);
         Blocco& vecchio = blocchi_.back();
-        nuovo.assign(vecchio.end() - static_cast<std::ptrdiff_t>(n), vecchio.end());
-        vecchio.erase(vecchio.end() - static_cast<std::ptrdiff_t>(n), vecchio.end());
+        nuovo.assign(vecchio.end() - coda, vecchio.end());
+        vecchio.erase(vecchio.end() - coda, vecchio.end());
+        if (conScarti) {
+            auto& vecchi = scarti_.back();
+            nuoviScarti.assign(vecchi.end() - coda, vecchi.end());
+            vecchi.erase(vecchi.end() - coda, vecchi.end());
+        }
     }
     // A block left empty holds no instant but the last: give its memory back at once.
-    if (!blocchi_.empty() && blocchi_.back().empty())
+    if (!blocchi_.empty() && blocchi_.back().empty()) {
         blocchi_.back() = std::move(nuovo);
-    else
+        if (conScarti)
+            scarti_.back() = std::move(nuoviScarti);
+    } else {
         blocchi_.push_back(std::move(nuovo));
+        if (conScarti)
+            scarti_.push_back(std::move(nuoviScarti));
+    }
     if (!empty())
         posti_.back() = {static_cast<std::uint32_t>(blocchi_.size() - 1), 0};
 }
@@ -264,7 +284,8 @@ Veicolo& Traiettorie::aggiungi(std::string_view chiave)
     v.chiave = chiavi_.intern(chiave);
     ++inizio_.back();
     if (sorgente_) {
-        scarti_.push_back(kSenzaRiga);
+        scarti_.resize(blocchi_.size());
+        scarti_.back().push_back(kSenzaRiga);
         return v;
     }
     for (std::size_t d = 0; d < kNumDettagliNumerici; ++d)
@@ -298,23 +319,24 @@ void Traiettorie::impostaPosizione(std::uint64_t byte)
     if (ancore_.empty() || i - ancore_.back().primo >= kVociPerAncora || byte < ancore_.back().base ||
         byte - ancore_.back().base >= kSenzaRiga)
         ancore_.push_back({i, byte});
-    scarti_[i] = static_cast<std::uint32_t>(byte - ancore_.back().base);
+    scarti_.back().back() = static_cast<std::uint32_t>(byte - ancore_.back().base);
 }
 
-std::uint64_t Traiettorie::posizione(std::size_t i) const
+std::uint64_t Traiettorie::posizione(std::size_t i, std::uint32_t scarto) const
 {
     const auto dopo = std::upper_bound(ancore_.begin(), ancore_.end(), i,
                                        [](std::size_t n, const Ancora& a) { return n < a.primo; });
-    return std::prev(dopo)->base + scarti_[i];
+    return std::prev(dopo)->base + scarto;
 }
 
 VeicoloDettagli Traiettorie::dettagli(std::size_t k, std::size_t j) const
 {
     const std::size_t i = inizio_[k] + j;
     if (sorgente_) {
-        if (scarti_[i] == kSenzaRiga)
+        const std::uint32_t scarto = scarti_[posti_[k].blocco][posti_[k].primo + j];
+        if (scarto == kSenzaRiga)
             return {};
-        return sorgente_->leggi(posizione(i), chiave(k, j));
+        return sorgente_->leggi(posizione(i, scarto), chiave(k, j));
     }
     VeicoloDettagli out;
     for (std::size_t d = 0; d < kNumDettagliNumerici; ++d)

@@ -207,7 +207,8 @@ private:
     static constexpr std::uint32_t kSenzaRiga = 0xFFFFFFFFu;
 
     void nuovoBlocco();
-    std::uint64_t posizione(std::size_t i) const;
+    /// The source position of entry number i whose offset from its anchor is `scarto`.
+    std::uint64_t posizione(std::size_t i, std::uint32_t scarto) const;
 
     std::vector<Blocco> blocchi_;
     std::vector<Posto> posti_;        // per instant
@@ -215,9 +216,10 @@ private:
     TextPool chiavi_;
 
     std::shared_ptr<const SorgenteDettagli> sorgente_;
-    // With a source: per entry the offset of its line from its anchor (kSenzaRiga when it has
-    // none); 4 bytes an entry instead of 8 for a plain position.
-    std::vector<std::uint32_t> scarti_;
+    // With a source: per block (same index as `blocchi_`), per entry the offset of its line from
+    // its anchor (kSenzaRiga when it has none); 4 bytes an entry instead of 8 for a plain
+    // position, given back with the block.
+    std::vector<std::vector<std::uint32_t>> scarti_;
     std::vector<Ancora> ancore_;
 
     std::vector<std::vector<double>> numerici_ = std::vector<std::vector<double>>(kNumDettagliNumerici);
