@@ -9,8 +9,8 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <limits>
+#include <span>
 
 namespace core {
 
@@ -18,22 +18,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// Sorts values that are not NaN ascending. Long lists go by their bits, a byte at a time (a
-/// radix sort, linear in their length): with the sign bit flipped for positive values and every
-/// bit flipped for negative ones the bits compare as unsigned integers in the order of the values,
-/// -0 just before +0.
-void ordina(std::vector<float>& valori)
+/// The value rounded to the nearest multiple of `unita` (the nearest integer when `unita` is 1),
+/// halves to even, in double precision and stored in single.
+float arrotonda(float x, double unita)
 {
-    const std::size_t n = valori.size();
+    if (unita == 1.0)
+        return static_cast<float>(roundHalfEven(static_cast<double>(x)));
+    return static_cast<float>(roundHalfEven(static_cast<double>(x) / unita) * unita);
+}
+
+/// A value that is not NaN as a key whose unsigned order is the order of the values, -0 just
+/// before +0: the sign bit flipped for positive values, every bit for negative ones.
+std::uint32_t chiave(float x)
+{
+    const auto b = std::bit_cast<std::uint32_t>(x);
+    return (b & 0x8000'0000u) ? ~b : (b | 0x8000'0000u);
+}
+
+float valoreDi(std::uint32_t k)
+{
+    return std::bit_cast<float>((k & 0x8000'0000u) ? (k & 0x7FFF'FFFFu) : ~k);
+}
+
+/// Sorts keys ascending; long lists a byte at a time (a radix sort, linear in their length).
+void ordina(std::vector<std::uint32_t>& chiavi)
+{
+    const std::size_t n = chiavi.size();
     if (n < 4096) {
-        std::sort(valori.begin(), valori.end());
+        std::sort(chiavi.begin(), chiavi.end());
         return;
     }
-    std::vector<std::uint32_t> chiavi(n), appoggio(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto b = std::bit_cast<std::uint32_t>(valori[i]);
-        chiavi[i] = (b & 0x8000'0000u) ? ~b : (b | 0x8000'0000u);
-    }
+    std::vector<std::uint32_t> appoggio(n);
     for (int spostamento = 0; spostamento < 32; spostamento += 8) {
         std::array<std::size_t, 257> inizio{};
         for (const std::uint32_t k : chiavi)
@@ -46,48 +61,36 @@ void ordina(std::vector<float>& valori)
             appoggio[inizio[(k >> spostamento) & 0xFFu]++] = k;
         chiavi.swap(appoggio);
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t k = chiavi[i];
-        valori[i] = std::bit_cast<float>((k & 0x8000'0000u) ? (k & 0x7FFF'FFFFu) : ~k);
-    }
 }
 
-} // namespace
-
-void arrotondaOccorrenze(std::vector<float>& valori, double unita)
+/// The occurrence table of the values of `parti` taken in turn, each through `valore` (the
+/// rounding of the table): only their sort keys are held, 8 bytes a value with the sort's.
+template <class F> TabellaOccorrenze tabella(std::span<const std::span<const float>> parti, F valore)
 {
-    if (unita == 1.0) {
-        for (float& x : valori)
-            x = static_cast<float>(roundHalfEven(static_cast<double>(x)));
-        return;
-    }
-    for (float& x : valori)
-        x = static_cast<float>(roundHalfEven(static_cast<double>(x) / unita) * unita);
-}
-
-TabellaOccorrenze contaOccorrenze(const std::vector<float>& valori)
-{
-    return contaOccorrenze(std::vector<float>(valori));
-}
-
-TabellaOccorrenze contaOccorrenze(std::vector<float>&& valori)
-{
-    std::vector<float> ordinati(std::move(valori));
-    const std::size_t n = ordinati.size();
-    // Not-a-number last: the comparison stays a strict weak order, so the sort is well defined.
-    const auto nanInFondo =
-        std::partition(ordinati.begin(), ordinati.end(), [](float x) { return !std::isnan(x); });
-    ordinati.erase(nanInFondo, ordinati.end());
-    const auto nan = static_cast<std::int64_t>(n - ordinati.size());
-    ordina(ordinati);
+    std::size_t n = 0;
+    for (const auto parte : parti)
+        n += parte.size();
+    std::vector<std::uint32_t> chiavi;
+    chiavi.reserve(n);
+    std::int64_t nan = 0; // NaN compares equal to nothing: counted together, after the others
+    for (const auto parte : parti)
+        for (const float x : parte) {
+            const float v = valore(x);
+            if (std::isnan(v))
+                ++nan;
+            else
+                chiavi.push_back(chiave(v));
+        }
+    ordina(chiavi);
 
     TabellaOccorrenze t;
-    for (auto i = ordinati.begin(); i != ordinati.end();) {
-        // -0 and +0 are equal: one run, whichever sign the sort put first.
-        auto fine = i + 1;
-        while (fine != ordinati.end() && *fine == *i)
+    for (std::size_t i = 0; i < chiavi.size();) {
+        // -0 and +0 are equal: one run, shown with the first (-0).
+        const float v = valoreDi(chiavi[i]);
+        std::size_t fine = i + 1;
+        while (fine < chiavi.size() && valoreDi(chiavi[fine]) == v)
             ++fine;
-        t.ValoriOccorrenze.push_back(static_cast<double>(*i));
+        t.ValoriOccorrenze.push_back(static_cast<double>(v));
         t.ConteggiOccorrenze.push_back(static_cast<std::int64_t>(fine - i));
         i = fine;
     }
@@ -96,6 +99,25 @@ TabellaOccorrenze contaOccorrenze(std::vector<float>&& valori)
         t.ConteggiOccorrenze.push_back(nan);
     }
     return t;
+}
+
+} // namespace
+
+void arrotondaOccorrenze(std::vector<float>& valori, double unita)
+{
+    for (float& x : valori)
+        x = arrotonda(x, unita);
+}
+
+TabellaOccorrenze contaOccorrenze(const std::vector<float>& valori)
+{
+    const std::span<const float> parti[] = {valori};
+    return tabella(parti, [](float x) { return x; });
+}
+
+TabellaOccorrenze contaOccorrenzeArrotondate(std::span<const std::span<const float>> parti, double unita)
+{
+    return tabella(parti, [unita](float x) { return arrotonda(x, unita); });
 }
 
 std::string nomeFileOccorrenze(const std::string& nome, const std::string& suffisso)
@@ -132,48 +154,27 @@ void AnalizzaOccorrenze(Risultati& risultati, const NumberFormat& formato, const
 
     creaCartella(cartella);
 
-    // The totals of the three directions are joined (FR, SX, DX) one table at a time and dropped
-    // once written; the speed-vector differences are rounded in place, as the list they are.
+    // The totals of the three directions are counted over their lists in turn (FR, SX, DX), which
+    // stay as they are; the speed-vector differences are rounded in place, as the list they are.
     Accumulatori& a = risultati.acc;
-    auto unite = [](const std::vector<float>& fr, const std::vector<float>& sx,
-                    const std::vector<float>& dx) {
-        std::vector<float> tutti;
-        tutti.reserve(fr.size() + sx.size() + dx.size());
-        tutti.insert(tutti.end(), fr.begin(), fr.end());
-        tutti.insert(tutti.end(), sx.begin(), sx.end());
-        tutti.insert(tutti.end(), dx.begin(), dx.end());
-        return tutti;
-    };
     struct Lista {
         const char* nome;
-        std::function<TabellaOccorrenze(double unita)> conta;
+        std::array<std::span<const float>, 3> parti;
         bool aUnitaIntere;
     };
-    auto direzioni = [&](const std::vector<float>& fr, const std::vector<float>& sx,
-                         const std::vector<float>& dx) {
-        return [&](double u) {
-            std::vector<float> tutti = unite(fr, sx, dx);
-            arrotondaOccorrenze(tutti, u);
-            return contaOccorrenze(std::move(tutti));
-        };
-    };
     const Lista liste[] = {
-        {"Energia", direzioni(a.EnergFR, a.EnergSX, a.EnergDX), false},
-        {"Distrazione", direzioni(a.DistrFR, a.DistrSX, a.DistrDX), true},
-        {"Gravita", direzioni(a.GravFR, a.GravSX, a.GravDX), false},
-        {"DifferenzaVettoriVelocita",
-         [&](double u) {
-             arrotondaOccorrenze(a.DiffVettVelocTot, u);
-             return contaOccorrenze(a.DiffVettVelocTot);
-         },
-         true},
+        {"Energia", {a.EnergFR, a.EnergSX, a.EnergDX}, false},
+        {"Distrazione", {a.DistrFR, a.DistrSX, a.DistrDX}, true},
+        {"Gravita", {a.GravFR, a.GravSX, a.GravDX}, false},
+        {"DifferenzaVettoriVelocita", {a.DiffVettVelocTot, {}, {}}, true},
     };
+    arrotondaOccorrenze(a.DiffVettVelocTot, 1.0);
     const auto totale = static_cast<std::int64_t>(std::size(liste));
     feedback.progress(0, totale);
     std::int64_t fatte = 0;
     for (const Lista& lista : liste) {
         ScriviOccorrenze(cartella / nomeFileOccorrenze(lista.nome, suffisso), lista.nome,
-                         lista.conta(lista.aUnitaIntere ? 1.0 : unita), formato);
+                         contaOccorrenzeArrotondate(lista.parti, lista.aUnitaIntere ? 1.0 : unita), formato);
         if (fatte == 0)
             risultati.console.emplace_back();
         risultati.console.push_back(std::string("Occorrenze ") + lista.nome + ":\t" +

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,12 @@ struct TabellaOccorrenze {
 void arrotondaOccorrenze(std::vector<float>& valori, double unita);
 
 /// The occurrence table of `valori`: equal values (exact comparison) counted together, the
-/// distinct values ascending. Sorts a copy and counts its runs, O(n log n). Not-a-number values,
-/// which compare equal to nothing, are counted together after all the others.
+/// distinct values ascending. Sorts the values' keys and counts their runs, in linear time for long lists.
+/// Not-a-number values, which compare equal to nothing, are counted together after all the others.
 TabellaOccorrenze contaOccorrenze(const std::vector<float>& valori);
-/// The same, sorting `valori` itself instead of a copy.
-TabellaOccorrenze contaOccorrenze(std::vector<float>&& valori);
+/// The occurrence table of the values of `parti` taken in turn, each rounded as
+/// `arrotondaOccorrenze` does, without changing them.
+TabellaOccorrenze contaOccorrenzeArrotondate(std::span<const std::span<const float>> parti, double unita);
 
 /// "Occorrenze - " + `nome` + " " + `suffisso` + ".txt".
 std::string nomeFileOccorrenze(const std::string& nome, const std::string& suffisso);
