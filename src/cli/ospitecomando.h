@@ -41,8 +41,9 @@ public:
     }
 
     /// The batch command reads each dataset while it analyses it, so that a file larger than
-    /// the memory it may use can be analysed.
-    std::size_t vociPerFetta() const override { return 100'000; }
+    /// the memory it may use can be analysed. Slices of 25,000 entries (about a hundred instants
+    /// of a city network) analyse as fast as larger ones and keep less of the table in memory.
+    std::size_t vociPerFetta() const override { return 25'000; }
 
     /// The maps of a combined run take the working area of the dataset open before the run;
     /// the batch command has none, so it waits for the first dataset of its list, which gives
@@ -88,6 +89,7 @@ public:
             righeStampate_ = modello.risultati.console.size();
         }
         mappe_.salva(render::stileMappe(modello), cartella, suffisso);
+        mappe_.rilascia(); // written once: the pictures that follow need the room
         if (modello.impostazioni.AnalisiAree && modello.risultati.aree.presenti()) {
             const core::Stopwatch orologio;
             render::dipingiESalvaAree(modello, cartella);

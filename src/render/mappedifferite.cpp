@@ -8,6 +8,7 @@
 #include "core/support/error.h"
 
 #include <limits>
+#include <stdexcept>
 
 namespace render {
 
@@ -15,6 +16,7 @@ void MappeDifferite::disegnaRete(const core::Rete& rete, double scala)
 {
     punti_.clear();
     colori_.clear();
+    rilasciati_ = false;
     rete_ = &rete;
     scalaRete_ = scala;
 }
@@ -53,8 +55,17 @@ void MappeDifferite::disegnaLegende(const StileMappe& stile)
         legendaEnergie_ = legendaEnergie(stile);
 }
 
+void MappeDifferite::rilascia()
+{
+    punti_ = {};
+    colori_ = {};
+    rilasciati_ = true;
+}
+
 QImage MappeDifferite::dipingi(bool direzioni) const
 {
+    if (rilasciati_)
+        throw std::logic_error("the dots of the collision maps were already given back");
     if (dimensione_.isEmpty())
         return {};
     QImage mappa(dimensione_, QImage::Format_ARGB32_Premultiplied);

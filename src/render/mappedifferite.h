@@ -35,6 +35,10 @@ public:
     void salva(const StileMappe& stile, const std::filesystem::path& cartella,
                const std::string& suffisso) const;
 
+    /// Gives back the memory of the dots once the maps are written (a long run holds millions):
+    /// until the next `disegnaRete` the maps cannot be painted again.
+    void rilascia();
+
     /// The direction map or the energy map as `salva` paints it.
     QImage mappaDirezioni() const { return dipingi(true); }
     QImage mappaEnergia() const { return dipingi(false); }
@@ -62,6 +66,7 @@ private:
     std::vector<std::vector<Colori>> colori_; // same blocks as `punti_`
     /// The colours the dots use: the scale's and the directions', a dozen or so.
     std::vector<std::uint32_t> tavolozza_;
+    bool rilasciati_ = false;
     QImage legendaDirezioni_;
     QImage legendaEnergie_;
 };
