@@ -150,10 +150,11 @@ void dipingiMappaAree(QImage& img, const QImage& rete, double s, double lato, st
     for (int a = 0; a < 256; ++a)
         grigio[static_cast<std::size_t>(a)] =
             qPremultiply((ColoreReteAree & 0x00FFFFFFu) | (static_cast<QRgb>(a) << 24));
-    for (int y = 0; y < img.height(); ++y) {
+    const int larghezza = img.width(), altezza = img.height();
+    for (int y = 0; y < altezza; ++y) {
         const uchar* copertura = rete.constScanLine(y);
         auto* riga = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x)
+        for (int x = 0; x < larghezza; ++x)
             riga[x] = grigio[copertura[x]];
     }
     const double w = img.width(), h = img.height();

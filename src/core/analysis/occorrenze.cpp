@@ -4,6 +4,8 @@
 #include "core/analysis/esecuzioni.h"
 #include "core/text/textfile.h"
 
+#include <tbb/parallel_invoke.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -171,15 +173,26 @@ void AnalizzaOccorrenze(Risultati& risultati, const NumberFormat& formato, const
     arrotondaOccorrenze(a.DiffVettVelocTot, 1.0);
     const auto totale = static_cast<std::int64_t>(std::size(liste));
     feedback.progress(0, totale);
-    std::int64_t fatte = 0;
-    for (const Lista& lista : liste) {
-        ScriviOccorrenze(cartella / nomeFileOccorrenze(lista.nome, suffisso), lista.nome,
-                         contaOccorrenzeArrotondate(lista.parti, lista.aUnitaIntere ? 1.0 : unita), formato);
-        if (fatte == 0)
-            risultati.console.emplace_back();
-        risultati.console.push_back(std::string("Occorrenze ") + lista.nome + ":\t" +
-                                    testoDurata(std::chrono::system_clock::now() - inizio));
-        feedback.progress(++fatte, totale);
+    // Two tables are counted at a time, one on each core (each holds 8 bytes a value while it
+    // is counted), and written in their order.
+    static_assert(std::size(liste) % 2 == 0);
+    std::array<TabellaOccorrenze, std::size(liste)> tabelle;
+    auto conta = [&](std::size_t i) {
+        tabelle[i] = contaOccorrenzeArrotondate(liste[i].parti, liste[i].aUnitaIntere ? 1.0 : unita);
+    };
+    for (std::size_t i = 0; i < std::size(liste); i += 2) {
+        tbb::parallel_invoke([&] { conta(i); }, [&] { conta(i + 1); });
+        for (std::size_t j = i; j < i + 2; ++j) {
+            const Lista& lista = liste[j];
+            ScriviOccorrenze(cartella / nomeFileOccorrenze(lista.nome, suffisso), lista.nome, tabelle[j],
+                             formato);
+            tabelle[j] = {};
+            if (j == 0)
+                risultati.console.emplace_back();
+            risultati.console.push_back(std::string("Occorrenze ") + lista.nome + ":\t" +
+                                        testoDurata(std::chrono::system_clock::now() - inizio));
+            feedback.progress(static_cast<std::int64_t>(j) + 1, totale);
+        }
     }
 }
 
