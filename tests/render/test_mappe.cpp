@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 #include "supporto/applicazione.h"
@@ -378,6 +379,16 @@ TEST_F(MappeCollisioniTest, MapsPaintedAtSaveTimeMatchTheLiveOnes)
         EXPECT_FALSE(ba.empty());
         EXPECT_TRUE(ba == bb);
     }
+
+    // Once written the dots are given back: painting again is refused until a new picture starts.
+    differite.rilascia();
+    EXPECT_THROW(differite.mappaEnergia(), std::logic_error);
+    differite.disegnaRete(m.rete, m.parametri.scala);
+    render::MappeDifferite nuove;
+    nuove.disegnaRete(m.rete, m.parametri.scala);
+    nuove.prepara(render::dimensioneMappe(m.dataset, m.parametri.scala));
+    EXPECT_FALSE(differite.mappaEnergia().isNull());
+    EXPECT_EQ(differite.mappaEnergia(), nuove.mappaEnergia());
 
     render::MappeDifferite senzaArea; // no dataset: nothing to write, as for the live maps
     EXPECT_THROW(senzaArea.salva(render::stileMappe(m), fs::temp_directory_path(), "x"), core::Error);
