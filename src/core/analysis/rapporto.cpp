@@ -93,8 +93,8 @@ void scriviRapporto(Risultati& risultati, const NumberFormat& formato, double Li
     const std::string etichettaSX = "Angolo -" + angolo + "\xC2\xB0:\t";
     const std::string etichettaDX = "Angolo +" + angolo + "\xC2\xB0:\t";
 
-    auto righe = [&](std::string_view etichetta, std::span<const std::span<const float>> parti,
-                     const FormatoRiga& formati) {
+    auto rigaDiParti = [&](std::string_view etichetta, std::span<const std::span<const float>> parti,
+                           const FormatoRiga& formati) {
         std::size_t n = 0;
         for (const auto parte : parti)
             n += parte.size();
@@ -103,7 +103,7 @@ void scriviRapporto(Risultati& risultati, const NumberFormat& formato, double Li
     };
     auto riga = [&](std::string_view etichetta, std::span<const float> valori, const FormatoRiga& formati) {
         const std::span<const float> parti[] = {valori};
-        righe(etichetta, parti, formati);
+        rigaDiParti(etichetta, parti, formati);
     };
     // The total line of the three directions runs over their lists in turn (FR, SX, DX).
     auto treDirezioni = [&](const std::vector<float>& fr, const std::vector<float>& sx,
@@ -112,7 +112,7 @@ void scriviRapporto(Risultati& risultati, const NumberFormat& formato, double Li
         riga(etichettaSX, sx, formatoDirezione);
         riga(etichettaDX, dx, formatoDirezione);
         const std::span<const float> tutte[] = {fr, sx, dx};
-        righe(kEtichettaTotale, tutte, kComune);
+        rigaDiParti(kEtichettaTotale, tutte, kComune);
     };
 
     out.emplace_back(kIntestazioneEnergia);
