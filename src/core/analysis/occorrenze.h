@@ -26,8 +26,9 @@ struct TabellaOccorrenze {
 void arrotondaOccorrenze(std::vector<float>& valori, double unita);
 
 /// The occurrence table of `valori`: equal values (exact comparison) counted together, the
-/// distinct values ascending. Sorts the values' keys and counts their runs, in linear time for long lists.
-/// Not-a-number values, which compare equal to nothing, are counted together after all the others.
+/// distinct values ascending. Sorts the values' keys and counts their runs, in linear time for
+/// long lists. Not-a-number values, which compare equal to nothing, are counted together after
+/// all the others.
 TabellaOccorrenze contaOccorrenze(const std::vector<float>& valori);
 /// The occurrence table of the values of `parti` taken in turn, each rounded as
 /// `arrotondaOccorrenze` does, without changing them.
@@ -43,13 +44,14 @@ void ScriviOccorrenze(const std::filesystem::path& file, const std::string& nome
                       const TabellaOccorrenze& tabella, const NumberFormat& formato);
 
 /// The four occurrence tables of a run: the energies and severities of the three directions
-/// (FR, SX, DX joined in that order) rounded to the unit of "Rounds frequencies", their
-/// distraction times and `DiffVettVelocTot` to whole units (the direction lists stay as they
-/// are; `DiffVettVelocTot` is rounded in place, as the list of `risultati.acc`); writes "Occorrenze - Energia
-/// …", "… Distrazione …", "… Gravita …" and "… DifferenzaVettoriVelocita …" into `cartella` (created when
-/// missing), names ending in TD + " L." + LE, and appends one console line per table with the time spent
-/// since the start. A run without counted collisions writes header-only tables. Throws core::Error when the
-/// unit does not convert or a folder or file cannot be written.
+/// (FR, SX, DX as one list) rounded to the unit of "Rounds frequencies", their distraction
+/// times and `DiffVettVelocTot` to whole units (the direction lists stay as they are;
+/// `DiffVettVelocTot` is rounded in place, as the list of `risultati.acc`). Writes
+/// "Occorrenze - Energia …", "… Distrazione …", "… Gravita …" and
+/// "… DifferenzaVettoriVelocita …" into `cartella` (created when missing), names ending in
+/// TD + " L." + LE, and appends one console line per table with the time spent since the
+/// start. A run without counted collisions writes header-only tables. Throws core::Error when
+/// the unit does not convert or a folder or file cannot be written.
 void AnalizzaOccorrenze(Risultati& risultati, const NumberFormat& formato, const Impostazioni& impostazioni,
                         const std::filesystem::path& cartella, Feedback& feedback);
 

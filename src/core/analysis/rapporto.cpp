@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace core {
 
@@ -47,11 +48,9 @@ Statistica calcolaStatistica(std::span<const float> valori, double divisore)
     return calcolaStatistica(parti, divisore);
 }
 
-std::string rigaStatistica(const NumberFormat& formato, std::string_view etichetta,
-                           std::span<const std::span<const float>> parti, double divisore,
+std::string rigaStatistica(const NumberFormat& formato, std::string_view etichetta, const Statistica& s,
                            const FormatoRiga& f)
 {
-    const Statistica s = calcolaStatistica(parti, divisore);
     std::string riga(etichetta);
     riga += formato.pattern(s.Min, f.Min);
     riga += '\t';
@@ -98,12 +97,16 @@ void scriviRapporto(Risultati& risultati, const NumberFormat& formato, double Li
         std::size_t n = 0;
         for (const auto parte : parti)
             n += parte.size();
-        if (n != 0)
-            out.push_back(rigaStatistica(f, etichetta, parti, divisore, formati));
+        std::optional<Statistica> s;
+        if (n != 0) {
+            s = calcolaStatistica(parti, divisore);
+            out.push_back(rigaStatistica(f, etichetta, *s, formati));
+        }
+        return s;
     };
     auto riga = [&](std::string_view etichetta, std::span<const float> valori, const FormatoRiga& formati) {
         const std::span<const float> parti[] = {valori};
-        rigaDiParti(etichetta, parti, formati);
+        return rigaDiParti(etichetta, parti, formati);
     };
     // The total line of the three directions runs over their lists in turn (FR, SX, DX).
     auto treDirezioni = [&](const std::vector<float>& fr, const std::vector<float>& sx,
@@ -112,21 +115,12 @@ void scriviRapporto(Risultati& risultati, const NumberFormat& formato, double Li
         riga(etichettaSX, sx, formatoDirezione);
         riga(etichettaDX, dx, formatoDirezione);
         const std::span<const float> tutte[] = {fr, sx, dx};
-        rigaDiParti(kEtichettaTotale, tutte, kComune);
+        return rigaDiParti(kEtichettaTotale, tutte, kComune);
     };
 
     out.emplace_back(kIntestazioneEnergia);
-    treDirezioni(a.EnergFR, a.EnergSX, a.EnergDX, kEnergiaDirezione);
-    bool qualcuna = false;
-    float massima = 0.0f;
-    for (const auto* lista : {&a.EnergFR, &a.EnergSX, &a.EnergDX})
-        for (float e : *lista)
-            if (!qualcuna || massima < e) {
-                massima = e;
-                qualcuna = true;
-            }
-    if (qualcuna)
-        risultati.EnergiaMassimaDiCollisioneRilevata = massima;
+    if (const auto totale = treDirezioni(a.EnergFR, a.EnergSX, a.EnergDX, kEnergiaDirezione))
+        risultati.EnergiaMassimaDiCollisioneRilevata = totale->Max;
 
     out.emplace_back();
     out.emplace_back(kIntestazioneDistrazione);

@@ -34,9 +34,8 @@ struct FormatoRiga {
     const char* Totale;
 };
 
-/// One report line: label, then the six columns of the concatenation of `parti` joined by tabs.
-std::string rigaStatistica(const NumberFormat& formato, std::string_view etichetta,
-                           std::span<const std::span<const float>> parti, double divisore,
+/// One report line: label, then the six columns of `s` joined by tabs.
+std::string rigaStatistica(const NumberFormat& formato, std::string_view etichetta, const Statistica& s,
                            const FormatoRiga& formati);
 
 /// Appends the statistics report to the results' console and sets

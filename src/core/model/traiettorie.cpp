@@ -210,8 +210,6 @@ void Traiettorie::nuovoBlocco()
     // With a source, the line offsets of a block's entries go in a list of their own beside it
     // (moved and given back with it).
     const bool conScarti = sorgente_ != nullptr;
-    if (conScarti)
-        scarti_.resize(blocchi_.size());
     Blocco nuovo;
     std::vector<std::uint32_t> nuoviScarti;
     nuovo.reserve(capacita);
@@ -274,6 +272,7 @@ void Traiettorie::dichiaraDettaglio(Dettaglio d)
 void Traiettorie::usaSorgente(std::shared_ptr<const SorgenteDettagli> sorgente)
 {
     sorgente_ = std::move(sorgente);
+    scarti_.assign(blocchi_.size(), {}); // the table has no entry yet
 }
 
 Veicolo& Traiettorie::aggiungi(std::string_view chiave)
@@ -284,7 +283,6 @@ Veicolo& Traiettorie::aggiungi(std::string_view chiave)
     v.chiave = chiavi_.intern(chiave);
     ++inizio_.back();
     if (sorgente_) {
-        scarti_.resize(blocchi_.size());
         scarti_.back().push_back(kSenzaRiga);
         return v;
     }
