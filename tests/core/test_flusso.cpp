@@ -61,26 +61,30 @@ void scriviTraiettorie(const core::Traiettorie& tr, const fs::path& file)
 /// instants (a line may join an instant opened by a later time), so its distraction spans every
 /// later instant; vehicle 4's times drop below the previous instant's (a time earlier than the
 /// instant's opener); a gap of empty instants brings placeholders and the interval warning.
+/// A number with a decimal comma.
+std::string conVirgola(double v)
+{
+    std::string s = std::to_string(v);
+    for (char& ch : s)
+        if (ch == '.')
+            ch = ',';
+    return s;
+}
+
+/// The line of a 4 x 2 m vehicle at 36 km/h heading east, top left corner at (x, y).
+std::string riga(const std::string& t, int id, double x, double y)
+{
+    const auto n = conVirgola;
+    return t + "\t" + std::to_string(id) + "\t36\t" + n(x) + "\t" + n(y) + "\t4\t2\t0\t" + n(x + 4) + "\t" +
+           n(y) + "\t" + n(x + 4) + "\t" + n(y - 2) + "\t" + n(x) + "\t" + n(y - 2) + "\r\n";
+}
+
 std::string fileDiBordo()
 {
     std::string testo = kTesta;
-    auto riga = [](const std::string& t, int id, double x, double y) {
-        const auto n = [](double v) {
-            std::string s = std::to_string(v);
-            for (char& ch : s)
-                if (ch == '.')
-                    ch = ',';
-            return s;
-        };
-        return t + "\t" + std::to_string(id) + "\t36\t" + n(x) + "\t" + n(y) + "\t4\t2\t0\t" + n(x + 4) +
-               "\t" + n(y) + "\t" + n(x + 4) + "\t" + n(y - 2) + "\t" + n(x) + "\t" + n(y - 2) + "\r\n";
-    };
     for (int k = 0; k <= 30; ++k) {
         const double t = 0.5 * k;
-        std::string ts = std::to_string(t);
-        for (char& ch : ts)
-            if (ch == '.')
-                ch = ',';
+        const std::string ts = conVirgola(t);
         if (k >= 12 && k <= 14)
             continue; // the gap
         testo += riga(ts, 1, 10 + 5 * t, 20);
@@ -89,6 +93,21 @@ std::string fileDiBordo()
             testo += riga(k == 6 ? "2,5001" : ts, 3, 30 + 0.5 * k, 21);
         if (k >= 4)
             testo += riga(k == 4 ? "1,6" : (k == 5 ? "1,9" : ts), 4, 45 - 0.5 * k, 19);
+    }
+    return testo;
+}
+
+/// Three vehicles over `istanti` instants of 0.1 s, the first two driving at each other over and
+/// over: a file of many more lines than the reader takes in at a time.
+std::string fileLungo(int istanti)
+{
+    std::string testo = kTesta;
+    for (int k = 0; k < istanti; ++k) {
+        const std::string ts = conVirgola(0.1 * k);
+        const double fase = (k % 200) * 0.1; // each pass takes 20 s
+        testo += riga(ts, 1, 10 + 5 * fase, 20);
+        testo += riga(ts, 2, 210 - 5 * fase, 20.5);
+        testo += riga(ts, 3, 30 + 0.01 * k, 60);
     }
     return testo;
 }
@@ -332,6 +351,64 @@ TEST_F(InFlusso, SameErrorsAsAWholeLoad)
         EXPECT_FALSE(messaggi[0].empty());
         EXPECT_EQ(messaggi[1], messaggi[0]);
         EXPECT_FALSE(fs::exists(dir_ / "out" / "Tabelle" / "Valori medi 3 L.0.txt"));
+    }
+}
+
+TEST_F(InFlusso, ALongFileReadAheadGivesTheResultsAndTheErrorsOfAWholeLoad)
+{
+    // 36,000 lines: the lines are read ahead in several batches while the instants already
+    // read are analysed; a fault lies in a batch read long before its turn comes.
+    const std::string buono = fileLungo(12'000);
+    const auto guasta = [&](int n, const std::string& testo) { // the speed cell of line n (1-based)
+        std::size_t p = 0;
+        for (int i = 1; i < n; ++i)
+            p = buono.find('\n', p) + 1;
+        p = buono.find('\t', buono.find('\t', p) + 1) + 1;
+        return buono.substr(0, p) + testo + buono.substr(buono.find('\t', p));
+    };
+    const struct {
+        const char* caso;
+        std::string testo;
+    } casi[] = {
+        {"no fault", buono},
+        {"a speed that does not convert in the fifth batch", guasta(34'000, "veloce")},
+        {"a speed that does not convert in the second batch", guasta(9'000, "-")},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        const fs::path file = dir_ / "dati" / "lungo.txt";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.testo;
+        std::vector<std::pair<std::string, std::string>> attese;
+        std::string messaggi[2];
+        Registro intera(0);
+        for (const std::size_t voci : {std::size_t{0}, std::size_t{700}, std::size_t{25'000}}) {
+            SCOPED_TRACE("slices of " + std::to_string(voci));
+            core::Modello m;
+            m.dataset.TipoFileinput = core::FormatoTraiettorie::Corvina;
+            const fs::path uscita = dir_ / ("out" + std::to_string(voci));
+            fs::remove_all(uscita);
+            Registro ospite(voci);
+            try {
+                core::AnalisiMultipla(m, {file}, uscita, ospite, core::silentFeedback());
+            } catch (const core::Error& e) {
+                messaggi[voci != 0] = e.what();
+                EXPECT_FALSE(fs::exists(uscita / "Tabelle" / "Valori medi 3 L.0.txt"));
+                continue;
+            }
+            if (voci == 0) {
+                attese = uscite(uscita);
+                intera = ospite;
+                ASSERT_FALSE(intera.punti.empty()) << "a file without collisions proves nothing";
+                continue;
+            }
+            EXPECT_EQ(uscite(uscita), attese);
+            EXPECT_EQ(ospite.rapporti, intera.rapporti);
+            EXPECT_TRUE(ospite.punti == intera.punti)
+                << ospite.punti.size() << " dots against " << intera.punti.size();
+            EXPECT_EQ(ospite.caricati, intera.caricati);
+        }
+        EXPECT_EQ(messaggi[1], messaggi[0]);
+        EXPECT_EQ(messaggi[0].empty(), c.testo == buono) << messaggi[0];
     }
 }
 

@@ -15,12 +15,12 @@ void CaricatoreCorvina::errore(long riga, long colonna, const std::string& testo
     throw Error(origine_, riga, colonna, testo);
 }
 
-void CaricatoreCorvina::leggiRiga(std::string_view riga, long numero, RigaLetta& out)
+void CaricatoreCorvina::leggiRiga(std::string_view riga, long numero, RigaLetta& out,
+                                  DettagliLetti* dettagli) const
 {
     // Every cell is converted, details included, so that a bad cell stops the load here even
-    // when the details are read again from the file later.
+    // when the details are read again from the file later (`dettagli` null).
     out.v = Veicolo{};
-    const bool conservaTesti = !dataset_.traiettorie.haSorgente();
     CelleRiga celle(riga);
     std::string_view cella;
     const std::size_t servono = h_.perIndice.size();
@@ -31,8 +31,8 @@ void CaricatoreCorvina::leggiRiga(std::string_view riga, long numero, RigaLetta&
             continue;
         const Colonna& col = kColonne[k];
         if (col.conversione == Conversione::Testo) {
-            if (conservaTesti)
-                out.testi[static_cast<std::size_t>(col.indice) - kNumDettagliNumerici].assign(cella);
+            if (dettagli)
+                dettagli->testi[static_cast<std::size_t>(col.indice) - kNumDettagliNumerici].assign(cella);
             continue;
         }
         double x = 0.0;
@@ -69,7 +69,8 @@ void CaricatoreCorvina::leggiRiga(std::string_view riga, long numero, RigaLetta&
             break;
         }
         case Campo::Dettaglio:
-            out.numeri[col.indice] = x;
+            if (dettagli)
+                dettagli->numeri[col.indice] = x;
             break;
         case Campo::Nessuno:
             break;
@@ -87,16 +88,16 @@ void CaricatoreCorvina::leggiRiga(std::string_view riga, long numero, RigaLetta&
     }
 }
 
-void CaricatoreCorvina::aggiungi(const RigaLetta& r)
+void CaricatoreCorvina::aggiungi(const RigaLetta& r, const DettagliLetti* dettagli)
 {
     costruttore_->aggiungi(r.chiave, r.v);
     Traiettorie& t = dataset_.traiettorie;
-    if (!t.haSorgente()) {
+    if (dettagli) {
         for (Dettaglio d : h_.dettagliNumerici)
-            t.impostaDettaglio(d, r.numeri[static_cast<std::size_t>(d)]);
+            t.impostaDettaglio(d, dettagli->numeri[static_cast<std::size_t>(d)]);
         for (Dettaglio d : h_.dettagliTesto)
-            t.impostaDettaglio(d,
-                               std::string_view(r.testi[static_cast<std::size_t>(d) - kNumDettagliNumerici]));
+            t.impostaDettaglio(
+                d, std::string_view(dettagli->testi[static_cast<std::size_t>(d) - kNumDettagliNumerici]));
     }
 }
 
@@ -235,6 +236,7 @@ bool CaricatoreCorvina::inizia(std::vector<double>* tempi)
     // take about as much room again as the observations themselves.
     if (file_)
         tab.usaSorgente(sorgenteCorvina(*file_, f_, h_.perIndice));
+    conservaDettagli_ = !tab.haSorgente();
     base_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(partenza));
     if (totale_ > 0 && righeCamminate > 0 && byteCamminati > 0) {
         // Only the per-entry arrays beside the observations are reserved; room reserved but
@@ -249,57 +251,136 @@ bool CaricatoreCorvina::inizia(std::vector<double>* tempi)
     return disposto;
 }
 
-bool CaricatoreCorvina::preparaLinee()
+CaricatoreCorvina::~CaricatoreCorvina()
 {
-    // The conversion of the cells is most of a load and each line's stands alone, so a batch
-    // of lines is read ahead and converted in parallel; the lines then join the table one by
-    // one, in order, exactly as if each were read when its turn came. A fault (of the reading
-    // or of a line) waits at its place in the batch until its turn.
-    constexpr std::size_t kLineePerLotto = 8192;
-    prossima_ = contaPronte_ = 0;
-    if (erroreLettura_) {
-        std::exception_ptr e = erroreLettura_;
-        erroreLettura_ = nullptr;
-        std::rethrow_exception(e);
+    if (!lettura_.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        smetti_ = true;
     }
-    if (fineLettura_)
-        return false;
-    if (pronte_.size() < kLineePerLotto)
-        pronte_.resize(kLineePerLotto);
-    testoPronte_.clear();
-    finePronte_.clear();
+    segnale_.notify_all();
+    lettura_.join();
+}
+
+void CaricatoreCorvina::riempiLotto(Lotto& l)
+{
+    // The conversion of the cells is most of a load and each line's stands alone: a batch of
+    // lines is read, then converted in parallel.
+    constexpr std::size_t kLineePerLotto = 8192;
+    l.conta = 0;
+    l.erroreLettura = nullptr;
+    l.testo.clear();
+    l.fine.clear();
+    if (l.linee.size() < kLineePerLotto)
+        l.linee.resize(kLineePerLotto);
+    if (conservaDettagli_ && l.dettagli.size() < kLineePerLotto)
+        l.dettagli.resize(kLineePerLotto);
     LettoreRighe& r = *lettore_;
     std::string_view riga;
     try {
-        while (contaPronte_ < kLineePerLotto) {
+        while (l.conta < kLineePerLotto) {
             if (!r.prossima(riga)) {
-                fineLettura_ = true;
+                l.fineLettura = true;
                 break;
             }
-            LineaPronta& l = pronte_[contaPronte_++];
-            l.numero = r.numero();
-            l.inizio = r.inizioRiga();
-            l.errore = nullptr;
-            testoPronte_.append(riga);
-            finePronte_.push_back(testoPronte_.size());
+            LineaPronta& p = l.linee[l.conta++];
+            p.numero = r.numero();
+            p.inizio = r.inizioRiga();
+            p.errore = nullptr;
+            l.testo.append(riga);
+            l.fine.push_back(l.testo.size());
         }
     } catch (...) {
-        erroreLettura_ = std::current_exception();
+        l.erroreLettura = std::current_exception();
     }
     tbb::parallel_for(
-        tbb::blocked_range<std::size_t>(0, contaPronte_, 256), [&](const tbb::blocked_range<std::size_t>& b) {
+        tbb::blocked_range<std::size_t>(0, l.conta, 256), [&](const tbb::blocked_range<std::size_t>& b) {
             for (std::size_t j = b.begin(); j != b.end(); ++j) {
-                LineaPronta& l = pronte_[j];
-                const std::size_t inizio = j == 0 ? 0 : finePronte_[j - 1];
-                const std::string_view testo(testoPronte_.data() + inizio, finePronte_[j] - inizio);
+                LineaPronta& p = l.linee[j];
+                const std::size_t inizio = j == 0 ? 0 : l.fine[j - 1];
+                const std::string_view testo(l.testo.data() + inizio, l.fine[j] - inizio);
                 try {
-                    leggiRiga(testo, l.numero, l.letta);
+                    leggiRiga(testo, p.numero, p.letta, conservaDettagli_ ? &l.dettagli[j] : nullptr);
                 } catch (...) {
-                    l.errore = std::current_exception();
+                    p.errore = std::current_exception();
                 }
             }
         });
-    return contaPronte_ > 0 || erroreLettura_;
+}
+
+bool CaricatoreCorvina::prossimoLotto()
+{
+    prossima_ = 0;
+    if (corrente_) {
+        if (corrente_->erroreLettura)
+            std::rethrow_exception(corrente_->erroreLettura); // the reading goes no further
+        if (corrente_->fineLettura) {
+            corrente_->conta = 0;
+            return false;
+        }
+    }
+    if (!anticipo_) {
+        if (!corrente_)
+            corrente_ = std::make_unique<Lotto>();
+        riempiLotto(*corrente_);
+    } else {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (corrente_)
+            liberi_.push_back(std::move(corrente_));
+        segnale_.notify_all();
+        segnale_.wait(lock, [&] { return !pronti_.empty(); });
+        corrente_ = std::move(pronti_.front());
+        pronti_.pop_front();
+        segnale_.notify_all();
+    }
+    return corrente_->conta > 0 || corrente_->erroreLettura;
+}
+
+void CaricatoreCorvina::leggiInAnticipo()
+{
+    if (anticipo_ || !lettore_)
+        return;
+    lettore_->senzaAvanzamento();
+    anticipo_ = true;
+    lettura_ = std::thread([this] { leggiAvanti(); });
+}
+
+void CaricatoreCorvina::leggiAvanti()
+{
+    // Batches in use: the one being added, those waiting and the one being filled; the
+    // waiting ones hold about a slice of a streamed analysis.
+    constexpr std::size_t kLottiMassimi = 5;
+    for (;;) {
+        std::unique_ptr<Lotto> l;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            segnale_.wait(lock, [&] { return smetti_ || !liberi_.empty() || lotti_ < kLottiMassimi; });
+            if (smetti_)
+                return;
+            if (!liberi_.empty()) {
+                l = std::move(liberi_.back());
+                liberi_.pop_back();
+            } else {
+                ++lotti_;
+            }
+        }
+        if (!l)
+            l = std::make_unique<Lotto>();
+        try {
+            riempiLotto(*l);
+        } catch (...) {
+            l->erroreLettura = std::current_exception(); // out of memory, say: the reading ends here
+        }
+        const bool ultimo = l->fineLettura || l->erroreLettura;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            pronti_.push_back(std::move(l));
+        }
+        segnale_.notify_all();
+        if (ultimo)
+            return;
+    }
 }
 
 void CaricatoreCorvina::avanza(std::size_t k)
@@ -307,17 +388,19 @@ void CaricatoreCorvina::avanza(std::size_t k)
     Traiettorie& tab = dataset_.traiettorie;
     try {
         while (!finito_ && !(tab.size() >= 2 && tab.size() - 2 >= k)) {
-            if (prossima_ == contaPronte_ && !preparaLinee()) {
-                finito_ = true;
-                break;
+            if (!corrente_ || prossima_ == corrente_->conta) {
+                if (!prossimoLotto()) {
+                    finito_ = true;
+                    break;
+                }
+                continue;
             }
-            if (prossima_ == contaPronte_)
-                continue; // a fault of the reading, thrown by the next batch
-            const LineaPronta& l = pronte_[prossima_++];
+            const std::size_t n = prossima_++;
+            const LineaPronta& l = corrente_->linee[n];
             if (l.errore)
                 std::rethrow_exception(l.errore);
             costruttore_->tempo(l.letta.v.istante, l.numero, colonnaIstante_);
-            aggiungi(l.letta);
+            aggiungi(l.letta, conservaDettagli_ ? &corrente_->dettagli[n] : nullptr);
             tab.impostaPosizione(base_ + static_cast<std::uint64_t>(l.inizio));
         }
     } catch (...) {

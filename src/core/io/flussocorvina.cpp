@@ -51,6 +51,8 @@ std::unique_ptr<FlussoCorvina> FlussoCorvina::apri(Dataset& dataset, NumberForma
             dataset.traiettorie.clear();
             return nullptr;
         }
+        // The lines are read and converted while the instants already read are analysed.
+        stato->caricatore->leggiInAnticipo();
     }
     std::unique_ptr<FlussoCorvina> flusso(new FlussoCorvina(std::move(stato)));
     flusso->secondi_ = secondi;

@@ -30,6 +30,8 @@ public:
     void ignoraVuoteFinali() { ignoraVuote_ = true; }
     /// 1-based number of the line last returned (0 before the first).
     long numero() const { return numero_; }
+    /// From now on no progress is reported (the reader has moved to another thread).
+    void senzaAvanzamento() { feedback_ = nullptr; }
     /// Bytes of the stream consumed up to the end of the line last returned (past a blank line,
     /// up to the end of the line after it).
     std::int64_t consumati() const { return letti_ - static_cast<std::int64_t>(fine_ - inizio_); }
