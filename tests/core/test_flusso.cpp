@@ -356,23 +356,35 @@ TEST_F(InFlusso, SameErrorsAsAWholeLoad)
 
 TEST_F(InFlusso, ALongFileReadAheadGivesTheResultsAndTheErrorsOfAWholeLoad)
 {
-    // 36,000 lines: the lines are read ahead in several batches while the instants already
-    // read are analysed; a fault lies in a batch read long before its turn comes.
+    // 36,000 lines: the first pass over the times is shared by two threads, and the lines are
+    // read ahead in several batches while the instants already read are analysed; a fault lies
+    // in a batch read long before its turn comes.
     const std::string buono = fileLungo(12'000);
-    const auto guasta = [&](int n, const std::string& testo) { // the speed cell of line n (1-based)
+    const auto inizioRiga = [&](int n) { // byte offset of line n (1-based)
         std::size_t p = 0;
         for (int i = 1; i < n; ++i)
             p = buono.find('\n', p) + 1;
-        p = buono.find('\t', buono.find('\t', p) + 1) + 1;
+        return p;
+    };
+    const auto guasta = [&](int n, int cella, const std::string& testo) {
+        std::size_t p = inizioRiga(n);
+        for (int c = 0; c < cella; ++c)
+            p = buono.find('\t', p) + 1;
         return buono.substr(0, p) + testo + buono.substr(buono.find('\t', p));
     };
     const struct {
         const char* caso;
         std::string testo;
+        bool guasto;
     } casi[] = {
-        {"no fault", buono},
-        {"a speed that does not convert in the fifth batch", guasta(34'000, "veloce")},
-        {"a speed that does not convert in the second batch", guasta(9'000, "-")},
+        {"no fault", buono, false},
+        {"blank lines at the end", buono + "\r\n \t\r\n\r\n", false},
+        {"a speed that does not convert in the fifth batch", guasta(34'000, 2, "veloce"), true},
+        {"a speed that does not convert in the second batch", guasta(9'000, 2, "-"), true},
+        {"a time that does not convert in the second half", guasta(30'000, 0, "poi"), true},
+        {"a time that does not convert in the first half", guasta(3'000, 0, "prima"), true},
+        {"a blank line in the first half",
+         buono.substr(0, inizioRiga(5'000)) + " \r\n" + buono.substr(inizioRiga(5'000)), true},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.caso);
@@ -408,7 +420,7 @@ TEST_F(InFlusso, ALongFileReadAheadGivesTheResultsAndTheErrorsOfAWholeLoad)
             EXPECT_EQ(ospite.caricati, intera.caricati);
         }
         EXPECT_EQ(messaggi[1], messaggi[0]);
-        EXPECT_EQ(messaggi[0].empty(), c.testo == buono) << messaggi[0];
+        EXPECT_EQ(messaggi[0].empty(), !c.guasto) << messaggi[0];
     }
 }
 

@@ -7,6 +7,9 @@
 #include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <limits>
 
 namespace core::detail {
 
@@ -101,17 +104,92 @@ void CaricatoreCorvina::aggiungi(const RigaLetta& r, const DettagliLetti* dettag
     }
 }
 
+namespace {
+
+/// Files from this size on have their first pass over the times shared by two threads.
+constexpr std::int64_t kByteDivisione = std::int64_t{1} << 20;
+
+enum class EsitoTempi {
+    Letti,  ///< every line had a time that converts
+    Guasto, ///< a line without a time cell, or with one that does not convert
+    Vuota,  ///< a blank line, which only a pass up to the end of the file can place
+};
+
+/// Walks the time cells (column `colonna`) of the lines `r` gives until the text ends or a line
+/// starts at or after byte `fine` of the reader, handing `dai` the time of each line whose time
+/// cell differs from the line before's: a repeated time joins the instant its first line
+/// placed, so it changes nothing. With `fermaSuVuota`, a blank line ends the walk.
+template <class Dai>
+EsitoTempi leggiTempi(LettoreRighe& r, int colonna, const NumberFormat& f, std::int64_t fine,
+                      bool fermaSuVuota, const std::atomic<bool>& ferma, Dai&& dai)
+{
+    std::string_view riga;
+    std::string precedente;
+    bool primo = true;
+    while (r.prossima(riga)) {
+        if (r.inizioRiga() >= fine || ferma.load(std::memory_order_relaxed))
+            break;
+        if (fermaSuVuota && riga.find_first_not_of(" \t") == std::string_view::npos)
+            return EsitoTempi::Vuota;
+        CelleRiga celle(riga);
+        std::string_view cella;
+        for (int i = 0; i <= colonna; ++i)
+            if (!celle.prossima(cella))
+                return EsitoTempi::Guasto;
+        if (!primo && cella == precedente)
+            continue;
+        double t = 0.0;
+        if (!converti(kColonne[0], cella, f, t))
+            return EsitoTempi::Guasto;
+        precedente.assign(cella);
+        primo = false;
+        dai(t);
+    }
+    return EsitoTempi::Letti;
+}
+
+/// A thread working beside this one: waited for by `attendi`, or told to stop and joined when
+/// its owner goes without waiting for it.
+struct FiloAccanto {
+    std::atomic<bool> ferma{false};
+    std::thread filo;
+    void attendi() { filo.join(); }
+    ~FiloAccanto()
+    {
+        if (!filo.joinable())
+            return;
+        ferma.store(true);
+        filo.join();
+    }
+};
+
+} // namespace
+
+std::int64_t CaricatoreCorvina::divisione(std::int64_t partenza) const
+{
+    if (!file_ || totale_ < kByteDivisione)
+        return -1;
+    std::ifstream in(file_->percorso, std::ios::binary);
+    const std::int64_t meta = partenza + totale_ / 2;
+    in.seekg(meta);
+    std::string blocco(std::size_t{1} << 16, '\0');
+    in.read(blocco.data(), static_cast<std::streamsize>(blocco.size()));
+    blocco.resize(static_cast<std::size_t>(in.gcount()));
+    // A line feed always ends a line (alone or after a carriage return). The line after it must
+    // not begin like a byte-order mark, which a reader starting there would skip.
+    const std::size_t a_capo = blocco.find('\n');
+    if (a_capo == std::string::npos || a_capo + 4 > blocco.size() ||
+        blocco.compare(a_capo + 1, 3, "\xEF\xBB\xBF") == 0)
+        return -1;
+    return meta + static_cast<std::int64_t>(a_capo) + 1;
+}
+
 bool CaricatoreCorvina::disponi(double t0, std::vector<double>& tempi)
 {
     // Only the time cell of each line is read; any trouble (a time that does not convert, a
     // line too short, too many instants) is left to the full read, which reports it.
     tempi.clear();
     const std::istream::pos_type partenza = in_.tellg();
-    LettoreRighe r(in_, std::size_t{1} << 20);
-    std::string_view riga;
-    for (int k = 0; k < 3; ++k)
-        r.prossima(riga);
-    r.ignoraVuoteFinali();
     Disposizione d(dt_);
     struct Fuori {};
     const int colonna = h_.indice[0];
@@ -123,25 +201,82 @@ bool CaricatoreCorvina::disponi(double t0, std::vector<double>& tempi)
         for (std::int64_t n = d.iniziali(t0); n > 0; --n)
             tempi.push_back(dt_ * static_cast<double>(tempi.size()));
     }
+    const std::size_t iniziali = tempi.size();
+    const auto dai = [&](double t) {
+        const std::int64_t n = d.apre(t, [&](double passi) {
+            if (static_cast<double>(tempi.size()) + passi > kMaxIstanti || passi - 1.0 > kMassimoIstantiVuoti)
+                throw Fuori{};
+        });
+        for (std::int64_t i = 1; i < n; ++i)
+            tempi.push_back(dt_ * static_cast<double>(tempi.size()));
+        if (n > 0)
+            tempi.push_back(t);
+    };
+    const std::atomic<bool> mai{false};
+    const auto righe = [&](LettoreRighe& r) {
+        std::string_view riga;
+        for (int k = 0; k < 3; ++k)
+            r.prossima(riga);
+    };
+    const auto inSerie = [&] {
+        in_.clear();
+        in_.seekg(partenza);
+        d = Disposizione(dt_);
+        tempi.resize(iniziali);
+        LettoreRighe r(in_, std::size_t{1} << 20);
+        righe(r);
+        r.ignoraVuoteFinali();
+        return leggiTempi(r, colonna, f_, std::numeric_limits<std::int64_t>::max(), false, mai, dai) ==
+               EsitoTempi::Letti;
+    };
+    const auto inizio = static_cast<std::int64_t>(partenza);
+    const std::int64_t meta = divisione(inizio);
     try {
-        while (r.prossima(riga)) {
-            CelleRiga celle(riga);
-            std::string_view cella;
-            for (int i = 0; i <= colonna; ++i)
-                if (!celle.prossima(cella))
-                    return false;
-            double t = 0.0;
-            if (!converti(kColonne[0], cella, f_, t))
+        if (meta < 0) {
+            if (!inSerie())
                 return false;
-            const std::int64_t n = d.apre(t, [&](double passi) {
-                if (static_cast<double>(tempi.size()) + passi > kMaxIstanti ||
-                    passi - 1.0 > kMassimoIstantiVuoti)
-                    throw Fuori{};
-            });
-            for (std::int64_t i = 1; i < n; ++i)
-                tempi.push_back(dt_ * static_cast<double>(tempi.size()));
-            if (n > 0)
-                tempi.push_back(t);
+        } else {
+            // A large file: another thread reads the second half's times meanwhile, from its
+            // first line on; they are laid out after the first half's.
+            std::vector<double> seconda;
+            EsitoTempi esitoSeconda = EsitoTempi::Letti;
+            std::exception_ptr erroreSeconda;
+            EsitoTempi esitoPrima = EsitoTempi::Letti;
+            {
+                FiloAccanto accanto;
+                accanto.filo = std::thread([&] {
+                    try {
+                        std::ifstream in(file_->percorso, std::ios::binary);
+                        in.seekg(meta);
+                        LettoreRighe r(in, std::size_t{1} << 20);
+                        r.ignoraVuoteFinali();
+                        esitoSeconda =
+                            leggiTempi(r, colonna, f_, std::numeric_limits<std::int64_t>::max(), false,
+                                       accanto.ferma, [&](double t) { seconda.push_back(t); });
+                    } catch (...) {
+                        erroreSeconda = std::current_exception();
+                    }
+                });
+                LettoreRighe r(in_, std::size_t{1} << 20);
+                righe(r);
+                esitoPrima = leggiTempi(r, colonna, f_, meta - inizio, true, mai, dai);
+                if (esitoPrima == EsitoTempi::Letti)
+                    accanto.attendi();
+            }
+            if (esitoPrima == EsitoTempi::Guasto)
+                return false;
+            if (esitoPrima == EsitoTempi::Vuota) {
+                // Whether a blank line ends the file only a pass up to its end can tell.
+                if (!inSerie())
+                    return false;
+            } else {
+                if (erroreSeconda)
+                    std::rethrow_exception(erroreSeconda);
+                if (esitoSeconda != EsitoTempi::Letti)
+                    return false;
+                for (const double t : seconda)
+                    dai(t);
+            }
         }
     } catch (const Fuori&) {
         return false;

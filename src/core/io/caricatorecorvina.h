@@ -76,6 +76,9 @@ private:
     void leggiRiga(std::string_view riga, long numero, RigaLetta& out, DettagliLetti* dettagli) const;
     void aggiungi(const RigaLetta& r, const DettagliLetti* dettagli);
     bool disponi(double t0, std::vector<double>& tempi);
+    /// Where the second half of a large file's data lines begins (a line start, bytes from the
+    /// start of the file), for a first pass shared by two threads; -1 to read it in one.
+    std::int64_t divisione(std::int64_t partenza) const;
 
     /// A line read ahead: its conversion, or what stopped it, and where it lies in the file.
     struct LineaPronta {
