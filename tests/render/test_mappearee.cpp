@@ -11,8 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
 
 #include "supporto/applicazione.h"
 #include "supporto/cartella.h"
@@ -213,6 +219,170 @@ TEST(PngVeloce, ReadsBackAsThePicture)
         EXPECT_NE(std::string(e.what()).find("x.png"), std::string::npos) << e.what();
     }
     EXPECT_THROW(render::writePngFast(QImage(), dir / "vuota.png"), core::Error);
+}
+
+/// A PNG file as the writer makes it (8-bit RGBA), decoded here rather than by the picture reader:
+/// chunk checksums checked, the image data inflated with its zlib wrapper (so a wrong Adler-32 of
+/// the rows fails) and the row filters undone.
+struct PngDecodificata {
+    int larghezza = 0, altezza = 0;
+    std::vector<std::uint8_t> rgba; ///< straight, row after row
+};
+
+PngDecodificata decodificaPng(const std::string& file)
+{
+    const auto numero = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(file[at])) << 24 |
+               static_cast<std::uint32_t>(static_cast<std::uint8_t>(file[at + 1])) << 16 |
+               static_cast<std::uint32_t>(static_cast<std::uint8_t>(file[at + 2])) << 8 |
+               static_cast<std::uint32_t>(static_cast<std::uint8_t>(file[at + 3]));
+    };
+    const auto byte = [&](std::size_t at) { return reinterpret_cast<const Bytef*>(file.data() + at); };
+    PngDecodificata out;
+    if (file.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) {
+        ADD_FAILURE() << "no PNG signature";
+        return {};
+    }
+    std::string dati;
+    bool fine = false;
+    for (std::size_t at = 8; !fine;) {
+        if (at + 12 > file.size() || at + 12 + numero(at) > file.size()) {
+            ADD_FAILURE() << "a chunk cut short at byte " << at;
+            return {};
+        }
+        const std::uint32_t n = numero(at);
+        const std::string tipo = file.substr(at + 4, 4);
+        EXPECT_EQ(crc32(0L, byte(at + 4), n + 4), numero(at + 8 + n)) << tipo;
+        if (tipo == "IHDR") {
+            out.larghezza = static_cast<int>(numero(at + 8));
+            out.altezza = static_cast<int>(numero(at + 12));
+            EXPECT_EQ(file.substr(at + 16, 5), std::string("\x08\x06\0\0\0", 5)) << "8-bit RGBA";
+        } else if (tipo == "IDAT") {
+            dati += file.substr(at + 8, n);
+        }
+        fine = tipo == "IEND";
+        at += 12 + n;
+        if (fine) {
+            EXPECT_EQ(at, file.size()) << "bytes after the end";
+        }
+    }
+    const std::size_t riga = static_cast<std::size_t>(out.larghezza) * 4 + 1;
+    std::vector<std::uint8_t> filtrate(riga * static_cast<std::size_t>(out.altezza) + 1);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return {};
+    z.next_in = reinterpret_cast<Bytef*>(dati.data());
+    z.avail_in = static_cast<uInt>(dati.size());
+    z.next_out = filtrate.data();
+    z.avail_out = static_cast<uInt>(filtrate.size());
+    const int esito = inflate(&z, Z_FINISH);
+    const std::string messaggio = z.msg ? z.msg : "";
+    const std::size_t letti = z.total_out, avanzati = z.avail_in;
+    inflateEnd(&z);
+    if (esito != Z_STREAM_END) {
+        ADD_FAILURE() << "the image data do not inflate: " << esito << " " << messaggio;
+        return {};
+    }
+    EXPECT_EQ(letti, filtrate.size() - 1) << "filtered rows";
+    EXPECT_EQ(avanzati, 0u) << "data after the zlib stream";
+    out.rgba.reserve(static_cast<std::size_t>(out.altezza) * (riga - 1));
+    std::vector<std::uint8_t> sopra(riga - 1, 0);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(out.altezza); ++y) {
+        const std::uint8_t* f = filtrate.data() + y * riga;
+        // The writer uses "Up" only; "None" is read as well.
+        if (f[0] != 0 && f[0] != 2) {
+            ADD_FAILURE() << "filter " << int(f[0]) << " on row " << y;
+            return {};
+        }
+        for (std::size_t i = 0; i + 1 < riga; ++i)
+            sopra[i] = static_cast<std::uint8_t>(f[i + 1] + (f[0] == 2 ? sopra[i] : 0));
+        out.rgba.insert(out.rgba.end(), sopra.begin(), sopra.end());
+    }
+    return out;
+}
+
+/// A premultiplied pixel with its components as they are, in range or not.
+QRgb grezzo(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+TEST(PngVeloce, EveryPixelDividedBackAsThePictureConversionDoesIt)
+{
+    applicazioneGrafica("render_tests");
+    const Cartella temporanea;
+    std::mt19937 rng(11);
+    const auto casuale = [&] {
+        const std::uint32_t a = rng() % 256;
+        return grezzo(a, rng() % (a + 1), rng() % (a + 1), rng() % (a + 1));
+    };
+
+    // Every (alpha, component) pair on every channel, components above alpha included (no valid
+    // premultiplied picture has them, the conversion still gives each a value); an odd width so
+    // that the pairs fall at every place of a row.
+    QImage coppie(251, 262, QImage::Format_ARGB32_Premultiplied);
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(coppie.width() * coppie.height()); ++i) {
+        const std::uint32_t a = (i >> 8) & 0xFF, v = i & 0xFF;
+        reinterpret_cast<QRgb*>(coppie.scanLine(static_cast<int>(i) / coppie.width()))[i % 251] =
+            grezzo(a, v, 255 - v, (v * 7 + 3) & 0xFF);
+    }
+
+    // Large enough for two halves (the bottom one starts at row 500, filtered against row 499):
+    // mostly transparent, a band of repeated rows, single pixels at the ends of rows, a row of
+    // zero alpha that is not zero, translucent and opaque pixels.
+    QImage grande(1100, 1000, QImage::Format_ARGB32_Premultiplied);
+    grande.fill(Qt::transparent);
+    const auto metti = [&](int x, int y, QRgb p) { reinterpret_cast<QRgb*>(grande.scanLine(y))[x] = p; };
+    metti(0, 0, casuale());
+    for (int x = 100; x < 900; ++x) {
+        const QRgb p = x % 3 ? casuale() : grezzo(255, rng() % 256, rng() % 256, rng() % 256);
+        for (int y = 300; y < 311; ++y)
+            metti(x, y, p);
+    }
+    for (int x = 0; x < grande.width(); ++x)
+        metti(x, 499, casuale());
+    metti(1099, 500, casuale());
+    metti(0, 750, casuale());
+    metti(1099, 750, casuale());
+    metti(640, 800, grezzo(0, 0x12, 0x34, 0x56));
+    for (int x = 1000; x < grande.width(); ++x)
+        metti(x, 999, casuale());
+
+    // Straight colours are made premultiplied first, as before writing.
+    QImage diritta(33, 7, QImage::Format_ARGB32);
+    for (int y = 0; y < diritta.height(); ++y)
+        for (int x = 0; x < diritta.width(); ++x)
+            diritta.setPixel(x, y,
+                             qRgba(int(rng() % 256), int(rng() % 256), int(rng() % 256), int(rng() % 256)));
+
+    const struct {
+        const char* nome;
+        const QImage& img;
+    } casi[] = {{"every pair", coppie}, {"two halves", grande}, {"straight colours", diritta}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const fs::path file = temporanea.percorso / "prova.png";
+        render::writePngFast(c.img, file);
+        const PngDecodificata letta = decodificaPng(leggi(file));
+        const QImage premoltiplicata = c.img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage attesa = premoltiplicata.convertToFormat(QImage::Format_RGBA8888);
+        ASSERT_EQ(letta.larghezza, attesa.width());
+        ASSERT_EQ(letta.altezza, attesa.height());
+        const std::size_t riga = static_cast<std::size_t>(attesa.width()) * 4;
+        int diversi = 0;
+        for (int y = 0; y < attesa.height(); ++y) {
+            const std::uint8_t* a = attesa.constScanLine(y);
+            const std::uint8_t* l = letta.rgba.data() + static_cast<std::size_t>(y) * riga;
+            for (std::size_t i = 0; i < riga; i += 4)
+                if (std::memcmp(a + i, l + i, 4) != 0 && ++diversi <= 5)
+                    ADD_FAILURE() << "pixel " << i / 4 << "," << y << " " << std::hex
+                                  << premoltiplicata.pixel(static_cast<int>(i / 4), y) << ": read "
+                                  << std::dec << int(l[i]) << " " << int(l[i + 1]) << " " << int(l[i + 2])
+                                  << " " << int(l[i + 3]) << ", converted " << int(a[i]) << " "
+                                  << int(a[i + 1]) << " " << int(a[i + 2]) << " " << int(a[i + 3]);
+        }
+        EXPECT_EQ(diversi, 0);
+    }
 }
 
 } // namespace
