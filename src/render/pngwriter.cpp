@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -43,13 +44,92 @@ bool writeChunk(QSaveFile& out, const char (&type)[5], const std::uint8_t* data,
            out.write(reinterpret_cast<const char*>(tail.data()), 4) == 4;
 }
 
-/// One row as straight (not premultiplied) RGBA bytes, divided back as the picture's own
-/// conversion does it.
-void straightRow(const QImage& image, int y, std::uint8_t* out)
+/// Straight (not premultiplied) value of a premultiplied component, by alpha then component.
+using StraightTable = std::array<std::array<std::uint8_t, 256>, 256>;
+
+/// Built once from the picture conversion itself, so that every pixel is divided back exactly as
+/// it would be: one row per alpha, one column per component, the components above alpha (out of
+/// range in a premultiplied picture) included.
+const StraightTable& straightTable()
 {
-    const QImage row(image.constScanLine(y), image.width(), 1, image.bytesPerLine(), image.format());
-    const QImage rgba = row.convertToFormat(QImage::Format_RGBA8888);
-    std::memcpy(out, rgba.constScanLine(0), static_cast<std::size_t>(image.width()) * 4);
+    static const StraightTable table = [] {
+        QImage pairs(256, 256, QImage::Format_ARGB32_Premultiplied);
+        for (int a = 0; a < 256; ++a) {
+            auto* row = reinterpret_cast<QRgb*>(pairs.scanLine(a));
+            for (std::uint32_t v = 0; v < 256; ++v)
+                row[v] = (static_cast<std::uint32_t>(a) << 24) | (v << 16) | (v << 8) | v;
+        }
+        const QImage rgba = pairs.convertToFormat(QImage::Format_RGBA8888);
+        StraightTable t{};
+        for (int a = 0; a < 256; ++a) {
+            const std::uint8_t* row = rgba.constScanLine(a);
+            for (std::size_t v = 0; v < 256; ++v)
+                t[static_cast<std::size_t>(a)][v] = row[v * 4];
+        }
+        return t;
+    }();
+    return table;
+}
+
+/// One row of a premultiplied picture as straight RGBA bytes.
+void straightRow(const StraightTable& table, const QRgb* row, int width, std::uint8_t* out)
+{
+    // Most pixels of a map are transparent: written at once, as the table divides them back.
+    const std::array<std::uint8_t, 4> transparent = {table[0][0], table[0][0], table[0][0], 0};
+    for (int x = 0; x < width; ++x, out += 4) {
+        const QRgb p = row[x];
+        if (p == 0) {
+            std::memcpy(out, transparent.data(), 4);
+            continue;
+        }
+        const auto& divided = table[p >> 24];
+        out[0] = divided[(p >> 16) & 0xFF];
+        out[1] = divided[(p >> 8) & 0xFF];
+        out[2] = divided[p & 0xFF];
+        out[3] = static_cast<std::uint8_t>(p >> 24);
+    }
+}
+
+/// Adler-32 of `count` zero bytes after `adler`: the sum of the bytes stays, the sum of the sums
+/// grows by the first sum `count` times.
+uLong adlerOfZeros(uLong adler, std::size_t count)
+{
+    constexpr std::uint64_t modulo = 65521;
+    const std::uint64_t a = adler & 0xFFFF, b = (adler >> 16) & 0xFFFF;
+    return static_cast<uLong>(((b + (count % modulo) * a) % modulo) << 16 | a);
+}
+
+/// Adler-32 of `data` after `adler`, runs of zeros folded in at once: the filtered rows of a map
+/// are mostly zeros.
+uLong adlerSkippingZeros(uLong adler, const std::uint8_t* data, std::size_t size)
+{
+    constexpr std::size_t block = 64;
+    std::size_t pending = 0, zeros = 0; // start of the bytes not summed yet, zeros among them
+    for (std::size_t at = 0; at < size; at += block) {
+        const std::size_t n = std::min(block, size - at);
+        std::uint64_t any = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + at + i, 8);
+            any |= word;
+        }
+        for (; i < n; ++i)
+            any |= data[at + i];
+        if (any == 0) {
+            if (zeros == 0 && pending < at)
+                adler = adler32(adler, data + pending, static_cast<uInt>(at - pending));
+            zeros += n;
+            pending = at + n;
+        } else {
+            if (zeros > 0)
+                adler = adlerOfZeros(adler, zeros);
+            zeros = 0;
+        }
+    }
+    if (zeros > 0)
+        return adlerOfZeros(adler, zeros);
+    return pending < size ? adler32(adler, data + pending, static_cast<uInt>(size - pending)) : adler;
 }
 
 /// Rows [first, last) filtered and deflated on their own (raw deflate, no dictionary from the
@@ -66,20 +146,48 @@ void compressRows(const QImage& image, int first, int last, bool final, Piece& p
     z_stream stream{};
     if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return;
+    const StraightTable& table = straightTable();
+    const int width = image.width();
+    const auto line = [&](int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y)); };
     // Filter "Up" on every row: the rows of a map repeat, so most filtered rows are zeros.
-    const std::size_t bytes = static_cast<std::size_t>(image.width()) * 4;
+    const std::size_t bytes = static_cast<std::size_t>(width) * 4;
     std::vector<std::uint8_t> above(bytes, 0), current(bytes), filtered(bytes + 1);
-    if (first > 0)
-        straightRow(image, first - 1, above.data());
+    filtered[0] = 2;
+    const QRgb* previous = first > 0 ? line(first - 1) : nullptr;
+    if (previous)
+        straightRow(table, previous, width, above.data());
+    bool filteredZero = false; // every filtered byte after the filter type is zero
     std::vector<std::uint8_t> buffer(1 << 16);
     bool ok = true;
     for (int y = first; ok && y < last; ++y) {
-        straightRow(image, y, current.data());
-        filtered[0] = 2;
-        for (std::size_t i = 0; i < bytes; ++i)
-            filtered[i + 1] = static_cast<std::uint8_t>(current[i] - above[i]);
-        above.swap(current);
-        piece.adler = adler32(piece.adler, filtered.data(), static_cast<uInt>(filtered.size()));
+        const QRgb* row = line(y);
+        if (previous && std::memcmp(row, previous, bytes) == 0) {
+            // The same pixels as the row above: the same bytes, nothing left after filtering.
+            if (!filteredZero)
+                std::fill(filtered.begin() + 1, filtered.end(), std::uint8_t{0});
+            filteredZero = true;
+        } else {
+            straightRow(table, row, width, current.data());
+            // Sixteen bytes at a time, a count the compiler turns into vector operations.
+            std::uint8_t any = 0;
+            std::size_t i = 0;
+            for (; i + 16 <= bytes; i += 16)
+                for (std::size_t k = i; k < i + 16; ++k) {
+                    const auto d = static_cast<std::uint8_t>(current[k] - above[k]);
+                    filtered[k + 1] = d;
+                    any |= d;
+                }
+            for (; i < bytes; ++i) {
+                const auto d = static_cast<std::uint8_t>(current[i] - above[i]);
+                filtered[i + 1] = d;
+                any |= d;
+            }
+            above.swap(current);
+            filteredZero = any == 0;
+        }
+        previous = row;
+        piece.adler = filteredZero ? adlerOfZeros(adler32(piece.adler, filtered.data(), 1), bytes)
+                                   : adlerSkippingZeros(piece.adler, filtered.data(), filtered.size());
         piece.length += filtered.size();
         stream.next_in = filtered.data();
         stream.avail_in = static_cast<uInt>(filtered.size());
