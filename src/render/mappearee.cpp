@@ -12,8 +12,12 @@
 #include <QFont>
 #include <QPainter>
 
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace render {
 
@@ -271,25 +275,58 @@ void dipingiESalvaAree(const core::Modello& m, const std::filesystem::path& cart
     core::creaCartella(cartella);
     const std::string& T = m.impostazioni.TempoDistrazione;
     const std::string& M = m.impostazioni.LimiteEnergiaMinima;
-    // One picture serves every map in turn: no fresh memory to clear for each.
+    struct Mappa {
+        core::MembroAree membro;
+        core::PannelloAree pannello;
+        IntervalloAree intervallo;
+        std::exception_ptr errore;
+    };
+    std::vector<Mappa> mappe;
+    for (const core::DefinizioneMembroAree& d : core::MembriAree())
+        for (const core::PannelloAree p : core::PannelliAree)
+            mappe.push_back({d.membro, p, {}, nullptr});
+    // Two painters take the maps in turn, each with a picture of its own that serves all its
+    // maps: no fresh memory to clear for each.
     QImage img = tela(m);
     const QImage rete = img.isNull() ? QImage() : reteAree(m, img.size());
-    for (const core::DefinizioneMembroAree& d : core::MembriAree()) {
-        // The legends are written after the three maps, as a window saves them.
-        std::array<IntervalloAree, 3> intervalli;
-        for (const core::PannelloAree p : core::PannelliAree) {
-            const std::vector<double> valori = core::valoriPannello(m.risultati.aree, d.membro, p);
-            const IntervalloAree r = intervalloAree(valori);
-            intervalli[static_cast<std::size_t>(p)] = r;
-            if (!img.isNull() && disegnabile(m, valori))
-                dipingi(img, rete, m, d.membro, p, valori, r);
-            writePngFast(disegnabile(m, valori) ? img : QImage(),
-                         cartella / core::nomeFileAree(d.membro, p, core::FileAree::Mappa, T, M));
+    std::atomic<std::size_t> prossima{0};
+    const auto dipingiLe = [&](QImage& pittura) {
+        for (std::size_t k; (k = prossima.fetch_add(1)) < mappe.size();) {
+            Mappa& mappa = mappe[k];
+            try {
+                const std::vector<double> valori =
+                    core::valoriPannello(m.risultati.aree, mappa.membro, mappa.pannello);
+                mappa.intervallo = intervalloAree(valori);
+                if (!pittura.isNull() && disegnabile(m, valori))
+                    dipingi(pittura, rete, m, mappa.membro, mappa.pannello, valori, mappa.intervallo);
+                writePngFast(
+                    disegnabile(m, valori) ? pittura : QImage(),
+                    cartella / core::nomeFileAree(mappa.membro, mappa.pannello, core::FileAree::Mappa, T, M));
+            } catch (...) {
+                mappa.errore = std::current_exception();
+            }
         }
-        for (const core::PannelloAree p : core::PannelliAree)
-            writePngFast(legendaAree(m.parametri.scala, intervalli[static_cast<std::size_t>(p)], m.formato),
-                         cartella / core::nomeFileAree(d.membro, p, core::FileAree::Legenda, T, M));
+    };
+    {
+        std::thread altro;
+        if (!img.isNull() && std::thread::hardware_concurrency() > 1)
+            altro = std::thread([&] {
+                QImage suo = tela(m);
+                dipingiLe(suo);
+            });
+        dipingiLe(img);
+        if (altro.joinable())
+            altro.join();
     }
+    img = QImage();
+    for (const Mappa& mappa : mappe)
+        if (mappa.errore)
+            std::rethrow_exception(mappa.errore);
+    // The legends follow the maps, as a window saves them.
+    for (const Mappa& mappa : mappe)
+        writePngFast(legendaAree(m.parametri.scala, mappa.intervallo, m.formato),
+                     cartella /
+                         core::nomeFileAree(mappa.membro, mappa.pannello, core::FileAree::Legenda, T, M));
 }
 
 } // namespace render

@@ -96,9 +96,11 @@ std::array<ImmaginiAree, core::NumeroMembriAree> disegnaAree(const core::Modello
 void salvaImmaginiAree(const ImmaginiAree& immagini, core::MembroAree membro,
                        const std::filesystem::path& cartella, const std::string& T, const std::string& M);
 
-/// The 48 pictures of the eight members, painted and written one at a time into `cartella`
-/// (created when missing) with the model's texts: what `disegnaAree` and `salvaImmaginiAree` of each
-/// member write, with one map in memory at a time. Throws as `salvaImmaginiAree`.
+/// The 48 pictures of the eight members, painted and written into `cartella` (created when
+/// missing) with the model's texts: what `disegnaAree` and `salvaImmaginiAree` of each member
+/// write, the 24 maps first (two at a time, one picture in memory for each painter), then the
+/// legends. Throws core::Error naming the first map, in member order, that is empty or cannot
+/// be written, once every other map is written; no legend is then written.
 void dipingiESalvaAree(const core::Modello& modello, const std::filesystem::path& cartella);
 
 } // namespace render

@@ -166,7 +166,7 @@ TEST_F(PannelloTest, HalfAPixelOfWidthRoundsToEven)
     EXPECT_EQ(vv.width(), 50);
 }
 
-TEST_F(PannelloTest, PicturesPaintedOneAtATimeAreThoseTheWindowsDraw)
+TEST_F(PannelloTest, PicturesPaintedTwoAtATimeAreThoseTheWindowsDraw)
 {
     const Cartella temporanea;
     const fs::path& dir = temporanea.percorso;
@@ -186,6 +186,31 @@ TEST_F(PannelloTest, PicturesPaintedOneAtATimeAreThoseTheWindowsDraw)
             }
     }
     EXPECT_EQ(file, 48);
+}
+
+TEST_F(PannelloTest, AMapThatCannotBeWrittenIsNamedOnceTheOthersAre)
+{
+    const Cartella temporanea;
+    const fs::path dir = temporanea.percorso / "aree";
+    // A folder in the place of a map of the third member: that file cannot be written.
+    const core::MembroAree terzo = core::MembriAree()[2].membro;
+    const std::string bloccata =
+        core::nomeFileAree(terzo, PannelloAree::VeicoloOstacolo, core::FileAree::Mappa, "3", "0");
+    fs::create_directories(dir / bloccata);
+    try {
+        render::dipingiESalvaAree(m, dir);
+        ADD_FAILURE() << "no error";
+    } catch (const core::Error& e) {
+        EXPECT_NE(std::string(e.what()).find(bloccata), std::string::npos) << e.what();
+    }
+    for (const core::DefinizioneMembroAree& d : core::MembriAree())
+        for (const PannelloAree p : core::PannelliAree) {
+            const std::string mappa = core::nomeFileAree(d.membro, p, core::FileAree::Mappa, "3", "0");
+            if (mappa != bloccata)
+                EXPECT_TRUE(fs::is_regular_file(dir / mappa)) << mappa;
+            EXPECT_FALSE(
+                fs::exists(dir / core::nomeFileAree(d.membro, p, core::FileAree::Legenda, "3", "0")));
+        }
 }
 
 TEST(PngVeloce, ReadsBackAsThePicture)
