@@ -159,7 +159,7 @@ public:
         const std::int64_t ultimo = std::min<std::int64_t>(par_.ultimo, istanti_ - 1);
         if (primo > ultimo)
             return;
-        std::int64_t& blocco = blocco_; // grows towards ~40 ms of work per batch (see `calcola`)
+        std::int64_t& blocco = blocco_; // grows towards ~10 ms of work per batch (see `calcola`)
         auto& buffer = buffer_;
         std::int64_t a = primo;
         std::int64_t b = std::min(a + blocco, ultimo + 1);
@@ -234,11 +234,12 @@ private:
                     calcolaIstante(T, out[static_cast<std::size_t>(T - a)], sp);
             },
             tbb::simple_partitioner());
-        // Batches of about 40 ms keep a stop prompt and the hand-over overlapped.
+        // Batches of about 10 ms keep a stop prompt, and a slice of a table read while it is
+        // analysed then holds several, each handed over while the next one is computed.
         const double secondi =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - inizio).count();
         const double perIstante = secondi / static_cast<double>(b - a);
-        const auto voluto = perIstante > 0.0 ? static_cast<std::int64_t>(0.04 / perIstante) : 256;
+        const auto voluto = perIstante > 0.0 ? static_cast<std::int64_t>(0.01 / perIstante) : 256;
         blocco = std::clamp<std::int64_t>(voluto, 2, 256);
     }
 
