@@ -8,6 +8,9 @@
 #include "render/mappedifferite.h"
 
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <map>
 #include <ostream>
 #include <string>
@@ -88,6 +91,10 @@ public:
             occorrenzeInAttesa_ = &modello;
             righeStampate_ = modello.risultati.console.size();
         }
+#if defined(__GLIBC__)
+        // What the analysis freed goes back to the system before the pictures take their room.
+        malloc_trim(0);
+#endif
         mappe_.salva(render::stileMappe(modello), cartella, suffisso);
         mappe_.rilascia(); // written once: the pictures that follow need the room
         if (modello.impostazioni.AnalisiAree && modello.risultati.aree.presenti()) {
