@@ -477,8 +477,8 @@ void CaricatoreCorvina::leggiInAnticipo()
     if (anticipo_ || !lettore_)
         return;
     lettore_->senzaAvanzamento();
-    anticipo_ = true;
     lettura_ = std::thread([this] { leggiAvanti(); });
+    anticipo_ = true;
 }
 
 void CaricatoreCorvina::leggiAvanti()
