@@ -5,8 +5,10 @@
 #include "render/mappecollisioni.h"
 #include "render/pittorirete.h"
 
+#include "core/analysis/esecuzioni.h"
 #include "core/support/error.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -76,6 +78,12 @@ QImage MappeDifferite::dipingi(bool direzioni) const
         disegnaOstacoli(mappa, *rete_, scalaRete_);
         disegnaArchi(mappa, *rete_, scalaRete_);
     }
+    dipingiPunti(mappa, direzioni);
+    return mappa;
+}
+
+void MappeDifferite::dipingiPunti(QImage& mappa, bool direzioni) const
+{
     for (std::size_t b = 0; b < punti_.size(); ++b) {
         const auto& punti = punti_[b];
         const auto& colori = colori_[b];
@@ -83,12 +91,25 @@ QImage MappeDifferite::dipingi(bool direzioni) const
             disegnaPunto(mappa, QPointF(punti[i].x, punti[i].y),
                          tavolozza_[direzioni ? colori[i].direzione : colori[i].energia]);
     }
-    return mappa;
 }
 
 void MappeDifferite::salva(const StileMappe& stile, const std::filesystem::path& cartella,
                            const std::string& suffisso) const
 {
+    const bool opachi = std::all_of(tavolozza_.begin(), tavolozza_.end(),
+                                    [](std::uint32_t colore) { return qAlpha(colore) == 255; });
+    if (stile.direzioni && stile.energia && opachi && !rilasciati_) {
+        // Opaque dots replace their pixel, so each pixel of a map is its last dot's colour over
+        // the network: the energy map is the direction map with every dot painted again in its
+        // energy colour, in the same order. One picture, painted and cleared once.
+        QImage mappa = dipingi(true);
+        scriviPng(mappa, cartella / core::NomiUscita::mappaDirezioni(suffisso));
+        scriviPng(legendaDirezioni_, cartella / core::NomiUscita::legendaDirezioni(suffisso));
+        dipingiPunti(mappa, false);
+        scriviPng(mappa, cartella / core::NomiUscita::mappaEnergie(suffisso));
+        scriviPng(legendaEnergie_, cartella / core::NomiUscita::legendaEnergie(suffisso));
+        return;
+    }
     // One map at a time: the second is painted once the first is written and gone.
     salvaImmagini(
         cartella, suffisso, stile.direzioni, stile.energia,

@@ -47,6 +47,8 @@ private:
     struct Punto {
         float x, y; // pixel position, already rounded to single precision
     };
+    /// The dots over `mappa`, in the order drawn, in their direction or energy colours.
+    void dipingiPunti(QImage& mappa, bool direzioni) const;
     /// The colours of a dot as places in `tavolozza_`.
     struct Colori {
         std::uint8_t energia, direzione;

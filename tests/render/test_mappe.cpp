@@ -338,46 +338,53 @@ TEST_F(MappeCollisioniTest, SaveWritesTheFourPictures)
 TEST_F(MappeCollisioniTest, MapsPaintedAtSaveTimeMatchTheLiveOnes)
 {
     // Dots over a network, some of them outside the map, some translucent (blended over what is
-    // there), the map size given only after the dots, and a new picture that drops the old dots.
+    // there) or all opaque (the energy map is then the direction map painted again), the map
+    // size given only after the dots, and a new picture that drops the old dots.
     m.rete.Ostacoli = {rettangolo(5.0f, 5.0f, 12.0f, 9.0f)};
-    m.legenda.ScalaColori[1] = 0x80FF0000u;
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> x(-3.0f, 53.0f), y(-3.0f, 33.0f);
-    std::uniform_real_distribution<double> e(0.0, 300000.0);
     const Cartella temporanea;
-    const fs::path& cartella = temporanea.percorso;
-    fs::create_directories(cartella / "vive");
-    fs::create_directories(cartella / "differite");
-
     render::MappeDifferite differite;
-    differite.disegnaRete(m.rete, m.parametri.scala);
-    differite.punto(render::stileMappe(m), {1.0f, 1.0f}, 1.0, core::FR); // dropped by the next picture
-    mappe.disegnaRete(m.rete, m.parametri.scala);
-    differite.disegnaRete(m.rete, m.parametri.scala);
-    for (int k = 0; k < 3000; ++k) {
-        const core::TPointF c{x(rng), y(rng)};
-        const double energia = e(rng);
-        const auto d = static_cast<core::Direzione>(k % 3);
-        mappe.punto(render::stileMappe(m), c, energia, d);
-        differite.punto(render::stileMappe(m), c, energia, d);
-    }
-    differite.prepara(render::dimensioneMappe(m.dataset, m.parametri.scala));
-    mappe.disegnaLegende(render::stileMappe(m));
-    differite.disegnaLegende(render::stileMappe(m));
+    for (const std::uint32_t colore : {0x80FF0000u, 0xFFFF0000u}) {
+        SCOPED_TRACE(colore);
+        m.legenda.ScalaColori[1] = colore;
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> x(-3.0f, 53.0f), y(-3.0f, 33.0f);
+        std::uniform_real_distribution<double> e(0.0, 300000.0);
+        const fs::path cartella = temporanea.percorso / std::to_string(colore);
+        fs::create_directories(cartella / "vive");
+        fs::create_directories(cartella / "differite");
 
-    EXPECT_EQ(differite.mappaDirezioni(), mappe.immagineDirezioni());
-    EXPECT_EQ(differite.mappaEnergia(), mappe.immagineEnergia());
-    mappe.salva(render::stileMappe(m), cartella / "vive", "3 L.0");
-    differite.salva(render::stileMappe(m), cartella / "differite", "3 L.0");
-    for (const char* nome : {"Tipi sbandamenti 3 L.0.png", "Tipi sbandamenti - Legenda 3 L.0.png",
-                             "Collisioni 3 L.0.png", "Collisioni - Legenda 3 L.0.png"}) {
-        SCOPED_TRACE(nome);
-        std::ifstream a(cartella / "vive" / nome, std::ios::binary),
-            b(cartella / "differite" / nome, std::ios::binary);
-        const std::string ba((std::istreambuf_iterator<char>(a)), {}),
-            bb((std::istreambuf_iterator<char>(b)), {});
-        EXPECT_FALSE(ba.empty());
-        EXPECT_TRUE(ba == bb);
+        differite = render::MappeDifferite{};
+        render::MappeCollisioni vive;
+        vive.prepara(render::dimensioneMappe(m.dataset, m.parametri.scala));
+        differite.disegnaRete(m.rete, m.parametri.scala);
+        differite.punto(render::stileMappe(m), {1.0f, 1.0f}, 1.0, core::FR); // dropped by the next picture
+        vive.disegnaRete(m.rete, m.parametri.scala);
+        differite.disegnaRete(m.rete, m.parametri.scala);
+        for (int k = 0; k < 3000; ++k) {
+            const core::TPointF c{x(rng), y(rng)};
+            const double energia = e(rng);
+            const auto d = static_cast<core::Direzione>(k % 3);
+            vive.punto(render::stileMappe(m), c, energia, d);
+            differite.punto(render::stileMappe(m), c, energia, d);
+        }
+        differite.prepara(render::dimensioneMappe(m.dataset, m.parametri.scala));
+        vive.disegnaLegende(render::stileMappe(m));
+        differite.disegnaLegende(render::stileMappe(m));
+
+        EXPECT_EQ(differite.mappaDirezioni(), vive.immagineDirezioni());
+        EXPECT_EQ(differite.mappaEnergia(), vive.immagineEnergia());
+        vive.salva(render::stileMappe(m), cartella / "vive", "3 L.0");
+        differite.salva(render::stileMappe(m), cartella / "differite", "3 L.0");
+        for (const char* nome : {"Tipi sbandamenti 3 L.0.png", "Tipi sbandamenti - Legenda 3 L.0.png",
+                                 "Collisioni 3 L.0.png", "Collisioni - Legenda 3 L.0.png"}) {
+            SCOPED_TRACE(nome);
+            std::ifstream a(cartella / "vive" / nome, std::ios::binary),
+                b(cartella / "differite" / nome, std::ios::binary);
+            const std::string ba((std::istreambuf_iterator<char>(a)), {}),
+                bb((std::istreambuf_iterator<char>(b)), {});
+            EXPECT_FALSE(ba.empty());
+            EXPECT_TRUE(ba == bb);
+        }
     }
 
     // Once written the dots are given back: painting again is refused until a new picture starts.
