@@ -405,6 +405,7 @@ void CaricatoreCorvina::riempiLotto(Lotto& l)
     constexpr std::size_t kLineePerLotto = 8192;
     l.conta = 0;
     l.erroreLettura = nullptr;
+    l.fineLettura = false;
     l.testo.clear();
     l.fine.clear();
     if (l.linee.size() < kLineePerLotto)
