@@ -5,7 +5,6 @@
 #include "render/mappecollisioni.h"
 #include "render/pittorirete.h"
 
-#include "core/analysis/esecuzioni.h"
 #include "core/support/error.h"
 
 #include <algorithm>
@@ -96,24 +95,27 @@ void MappeDifferite::dipingiPunti(QImage& mappa, bool direzioni) const
 void MappeDifferite::salva(const StileMappe& stile, const std::filesystem::path& cartella,
                            const std::string& suffisso) const
 {
+    // Opaque dots replace their pixel, so each pixel of a map is its last dot's colour over the
+    // network: with both maps asked for, the energy map is the direction map with every dot
+    // painted again in its energy colour, in the same order, one picture cleared and given its
+    // network once. Otherwise one map at a time: the second is painted once the first is
+    // written and gone.
     const bool opachi = std::all_of(tavolozza_.begin(), tavolozza_.end(),
                                     [](std::uint32_t colore) { return qAlpha(colore) == 255; });
-    if (stile.direzioni && stile.energia && opachi && !rilasciati_) {
-        // Opaque dots replace their pixel, so each pixel of a map is its last dot's colour over
-        // the network: the energy map is the direction map with every dot painted again in its
-        // energy colour, in the same order. One picture, painted and cleared once.
-        QImage mappa = dipingi(true);
-        scriviPng(mappa, cartella / core::NomiUscita::mappaDirezioni(suffisso));
-        scriviPng(legendaDirezioni_, cartella / core::NomiUscita::legendaDirezioni(suffisso));
-        dipingiPunti(mappa, false);
-        scriviPng(mappa, cartella / core::NomiUscita::mappaEnergie(suffisso));
-        scriviPng(legendaEnergie_, cartella / core::NomiUscita::legendaEnergie(suffisso));
-        return;
-    }
-    // One map at a time: the second is painted once the first is written and gone.
+    const bool ridipinta = stile.direzioni && stile.energia && opachi;
+    QImage mappa;
     salvaImmagini(
         cartella, suffisso, stile.direzioni, stile.energia,
-        [this](bool direzioni) { return dipingi(direzioni); }, legendaDirezioni_, legendaEnergie_);
+        [&](bool direzioni) {
+            if (!ridipinta)
+                return dipingi(direzioni);
+            if (direzioni) // asked for first
+                mappa = dipingi(true);
+            else
+                dipingiPunti(mappa, false);
+            return mappa;
+        },
+        legendaDirezioni_, legendaEnergie_);
 }
 
 } // namespace render
