@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -235,6 +236,7 @@ BENCHMARK(BM_FileRiferimento)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_FileVeloce)
     ->Arg(60)
     ->Arg(201)
+    ->Arg(std::numeric_limits<int>::max()) // the whole file
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

@@ -277,6 +277,37 @@ TEST(MotoreVeloce, FootprintBoxFromTheStartingValuesReachesANeighbourOneStepAway
     }
 }
 
+TEST(MotoreVeloce, OfTwoVehiclesMetAtOneStepTheFirstInTheInstantsListWins)
+{
+    // Two vehicles stand on one spot ahead of vehicle 1; the one listed first at an instant
+    // joins the scene later than the other, so by order of appearance it comes second. The
+    // hit must go to the first in the list of the instant of the step.
+    const double dt = 0.5;
+    Risultato r[2];
+    for (const core::Motore motore : {core::Motore::Riferimento, core::Motore::Veloce}) {
+        ModelloProva m(motore);
+        auto& tr = m.dataset.traiettorie;
+        for (int k = 0; k < 16; ++k) {
+            tr.nuovoIstante(dt);
+            aggiungiVeicolo(tr, "1", 1, k * dt, TPointF{static_cast<float>(5.0 * k), 0.0f}, 0.0, 36.0, 4.0, 1.8);
+            if (k >= 9)
+                aggiungiVeicolo(tr, "2", 2, k * dt, TPointF{55.0f, 0.0f}, 0.0, 0.0, 4.0, 1.8);
+            aggiungiVeicolo(tr, "3", 3, k * dt, TPointF{55.0f, 0.0f}, 0.0, 0.0, 4.0, 1.8);
+        }
+        OspiteRegistro ospite;
+        core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
+        r[motore == core::Motore::Veloce] = risultato(m, ospite);
+    }
+    ASSERT_FALSE(r[0].tabella.empty());
+    bool primo = false;
+    for (const auto& riga : r[0].tabella) {
+        EXPECT_NE(riga[5], "3") << "vehicle 3 comes after vehicle 2 in the list once 2 is there";
+        primo = primo || riga[5] == "2";
+    }
+    EXPECT_TRUE(primo);
+    expectUguali(r[0], r[1]);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The bundled sample
 

@@ -75,6 +75,19 @@ struct RisultatoIstante {
     bool completo = false; ///< false when the workers stopped before its end
 };
 
+/// The index of a block of instants (see `MotoreVeloce::blocco`): one entry per key, and
+/// the observations each entry stands for, by instant and then list order.
+struct IndiceBlocco {
+    struct Membro {
+        Riquadro r;
+        std::int64_t istante;
+        std::uint32_t j; ///< its entry in the instant's list
+    };
+    IndiceVeicoli indice;
+    std::vector<std::uint32_t> inizioMembri; ///< entry k stands for membri[inizioMembri[k] .. inizioMembri[k + 1])
+    std::vector<Membro> membri;
+};
+
 /// One examined entry of an instant and its projection, followed step by step.
 struct Proiezione {
     std::int32_t V = 0;
@@ -87,6 +100,7 @@ struct Proiezione {
     std::array<bool, 3> cerca{true, true, true};
     std::int64_t bloccoFino = -1; ///< last step of the block range decided on
     bool salta = false;           ///< nobody near the whole range: its steps are skipped
+    const IndiceBlocco* blocco = nullptr; ///< the range's block, or null: the steps ask the grids
     TCollisione cv;
     TCollisione co;
 };
@@ -102,13 +116,43 @@ struct Spazio {
     std::array<std::vector<std::uint32_t>, 3> ostacoliPossibili;
     RigaTabella riga;                   // scratch row for `preparaVeicoli`
     std::vector<Proiezione> proiezioni; // the examined entries of the instant, in list order
-    std::vector<std::uint32_t> attive;  // those still searching vehicles at the current step
     // Building a block index: the entry of each key so far, valid when its stamp is `timbroBlocco`.
     std::vector<std::uint32_t> timbriBlocco;
     std::vector<std::uint32_t> postoBlocco;
     std::uint32_t timbroBlocco = 0;
     std::vector<Riquadro> riquadriBlocco;
     std::vector<std::int32_t> idBlocco;
+    std::vector<std::uint32_t> voceMembro; // the entry of each observation of the block being built
+    std::vector<IndiceVeicoli::Candidato> viciniBlocco; // the block entries near the current range
+};
+
+/// Indexes given back when no step reads them any more, their memory kept for the next ones.
+template <class Indice>
+class Riserva {
+public:
+    Indice* prendi()
+    {
+        {
+            std::lock_guard<std::mutex> serratura(serratura_);
+            if (!libere_.empty()) {
+                Indice* g = libere_.back().release();
+                libere_.pop_back();
+                return g;
+            }
+        }
+        return new Indice;
+    }
+    void rimetti(Indice* g)
+    {
+        if (!g)
+            return;
+        std::lock_guard<std::mutex> serratura(serratura_);
+        libere_.emplace_back(g);
+    }
+
+private:
+    std::mutex serratura_;
+    std::vector<std::unique_ptr<Indice>> libere_;
 };
 
 /// Instants per block of the index of blocks (see `MotoreVeloce::blocco`).
@@ -128,7 +172,7 @@ public:
         : tr_(tr), ostacoli_(ostacoli), ospite_(ospite), capacita_(static_cast<std::int64_t>(capacita)),
           griglie_(new std::atomic<IndiceVeicoli*>[capacita]),
           numeroBlocchi_((capacita_ + kIstantiBlocco - 1) / kIstantiBlocco),
-          blocchi_(new std::atomic<IndiceVeicoli*>[static_cast<std::size_t>(numeroBlocchi_)]),
+          blocchi_(new std::atomic<IndiceBlocco*>[static_cast<std::size_t>(numeroBlocchi_)]),
           fineBlocchi_(static_cast<std::size_t>(numeroBlocchi_), 0)
     {
         for (std::int64_t i = 0; i < capacita_; ++i)
@@ -205,14 +249,14 @@ private:
         if (istanti_ > 0 && istanti != istanti_) {
             const std::int64_t ultimoPrima = istanti_ - 1;
             if (ultimoPrima >= liberate_)
-                rimetti(griglie_[ultimoPrima].exchange(nullptr));
+                riservaGriglie_.rimetti(griglie_[ultimoPrima].exchange(nullptr));
             for (std::int64_t m = std::max(blocchiLiberati_, ultimoPrima / kIstantiBlocco - 1);
                  m < numeroBlocchi_; ++m) {
                 if (m * kIstantiBlocco > ultimoPrima)
                     break;
                 if (fineBlocchi_[static_cast<std::size_t>(m)] <
                     std::min((m + 1) * kIstantiBlocco, istanti - 1))
-                    rimetti(blocchi_[m].exchange(nullptr));
+                    riservaBlocchi_.rimetti(blocchi_[m].exchange(nullptr));
             }
         }
         istanti_ = istanti;
@@ -275,9 +319,8 @@ private:
                 sp.posizione[k] = static_cast<std::int32_t>(j);
             }
         }
-        // Every examined entry is planned first, then the vehicle searches go step by step for
-        // all of them at once: each step's grid is read by every projection while it is in
-        // the cache. Each projection's own steps are those of a search on its own.
+        // Every examined entry is planned first, then the vehicle searches, then the obstacle
+        // searches; each projection's steps are those of a search on its own.
         const auto istante = tr_[static_cast<std::size_t>(T)];
         sp.proiezioni.clear();
         for (std::size_t V = 0; V < istante.size(); ++V) {
@@ -350,6 +393,7 @@ private:
         pr.cerca = {true, true, true};
         pr.bloccoFino = -1;
         pr.salta = false;
+        pr.blocco = nullptr;
         pr.conLimiti = pr.ultimoVeicoli >= T && limitiDi(pr.piano, pr.ultimoVeicoli, pr.limiti);
     }
 
@@ -380,33 +424,25 @@ private:
         }
     }
 
-    /// The vehicle searches of the instant's projections, a step at a time for all of them.
+    /// The vehicle searches of the instant's projections, one after the other. Each step
+    /// reads the entries of the range's block near the projection (or the instant's grid
+    /// where no block decides), so the projections need not go step by step together.
     void veicoliPerPassi(std::int64_t T, Spazio& sp)
     {
-        sp.attive.clear();
-        std::int64_t fine = -1;
-        for (std::size_t n = 0; n < sp.proiezioni.size(); ++n) {
-            const Proiezione& pr = sp.proiezioni[n];
-            if (pr.passi && pr.ultimoVeicoli >= T) {
-                sp.attive.push_back(static_cast<std::uint32_t>(n));
-                fine = std::max(fine, pr.ultimoVeicoli);
-            }
-        }
-        for (std::int64_t i = T; i <= fine && !sp.attive.empty(); ++i) {
-            const IndiceVeicoli& g = griglia(i);
-            std::size_t restano = 0;
-            for (const std::uint32_t n : sp.attive) {
-                Proiezione& pr = sp.proiezioni[n];
-                if (i > pr.ultimoVeicoli)
-                    continue;
+        for (Proiezione& pr : sp.proiezioni) {
+            if (!pr.passi)
+                continue;
+            for (std::int64_t i = T; i <= pr.ultimoVeicoli; ++i) {
                 if (pr.conLimiti && i > pr.bloccoFino)
                     decidiBlocco(pr, i, sp);
-                if (!pr.salta)
-                    passoVeicoli(pr, i, g, sp);
-                if (i < pr.ultimoVeicoli && (pr.cerca[FR] || pr.cerca[SX] || pr.cerca[DX]))
-                    sp.attive[restano++] = n;
+                if (pr.salta) {
+                    i = pr.bloccoFino; // nobody near up to there: on to the next range
+                    continue;
+                }
+                passoVeicoli(pr, i, sp);
+                if (!pr.cerca[FR] && !pr.cerca[SX] && !pr.cerca[DX])
+                    break;
             }
-            sp.attive.resize(restano);
         }
     }
 
@@ -423,6 +459,7 @@ private:
         if (i >= fineBlocco) { // the table's last instant: no block holds it
             pr.bloccoFino = i;
             pr.salta = false;
+            pr.blocco = nullptr;
             return;
         }
         const std::int64_t i2 = std::min(fineBlocco - 1, pr.ultimoVeicoli);
@@ -441,7 +478,10 @@ private:
             }
         }
         pr.bloccoFino = i2;
-        pr.salta = !blocco(m, sp).qualcuno(q, pr.esame->identificativo);
+        const IndiceBlocco& b = blocco(m, sp);
+        b.indice.raccogli(q, pr.esame->identificativo, sp.viciniBlocco);
+        pr.salta = sp.viciniBlocco.empty();
+        pr.blocco = &b;
     }
 
     /// The instants that block m holds end before this one: the blocks leave out the table's
@@ -452,56 +492,108 @@ private:
     }
 
     /// The index of block m, built by the first thread that needs it: for each key seen in the
-    /// block's instants (from the scan's first on), one entry whose box holds all of that key's boxes there
-    /// (a box with a NaN or reversed bound, or an identifier that differs, stays an entry of its own).
-    const IndiceVeicoli& blocco(std::int64_t m, Spazio& sp)
+    /// block's instants (from the scan's first on), one entry whose box holds all of that key's
+    /// boxes there (a box with a NaN or reversed bound, or an identifier that differs, stays an
+    /// entry of its own), with the observations it stands for.
+    const IndiceBlocco& blocco(std::int64_t m, Spazio& sp)
     {
-        if (const IndiceVeicoli* b = blocchi_[m].load(std::memory_order_acquire))
+        if (const IndiceBlocco* b = blocchi_[m].load(std::memory_order_acquire))
             return *b;
         std::lock_guard<std::mutex> serratura(serrature_[static_cast<std::size_t>(m) % kSerrature]);
-        if (const IndiceVeicoli* b = blocchi_[m].load(std::memory_order_relaxed))
+        if (const IndiceBlocco* b = blocchi_[m].load(std::memory_order_relaxed))
             return *b;
-        {
-            sp.riquadriBlocco.clear();
-            sp.idBlocco.clear();
-            if (++sp.timbroBlocco == 0) {
-                std::fill(sp.timbriBlocco.begin(), sp.timbriBlocco.end(), 0u);
-                sp.timbroBlocco = 1;
-            }
-            // Instants before the scan's first may already be released; no step reads them.
-            const std::int64_t inizio = std::max(m * kIstantiBlocco, std::max<std::int64_t>(par_.primo, 2));
-            for (std::int64_t i = inizio; i < fineContenuto(m); ++i) {
-                for (const Veicolo& v : tr_[static_cast<std::size_t>(i)]) {
-                    const Riquadro r{v.VeicoloDisegno_Spigolo_Min.X, v.VeicoloDisegno_Spigolo_Min.Y,
-                                     v.VeicoloDisegno_Spigolo_Max.X, v.VeicoloDisegno_Spigolo_Max.Y};
-                    const bool regolare = r.minX <= r.maxX && r.minY <= r.maxY;
-                    if (regolare) {
-                        if (v.chiave >= sp.timbriBlocco.size()) {
-                            sp.timbriBlocco.resize(v.chiave + 1, 0u);
-                            sp.postoBlocco.resize(v.chiave + 1, 0u);
-                        }
-                        if (sp.timbriBlocco[v.chiave] == sp.timbroBlocco) {
-                            const std::uint32_t k = sp.postoBlocco[v.chiave];
-                            if (sp.idBlocco[k] == v.identificativo) {
-                                Riquadro& u = sp.riquadriBlocco[k];
-                                u = {std::min(u.minX, r.minX), std::min(u.minY, r.minY),
-                                     std::max(u.maxX, r.maxX), std::max(u.maxY, r.maxY)};
-                                continue;
-                            }
-                        } else {
-                            sp.timbriBlocco[v.chiave] = sp.timbroBlocco;
-                            sp.postoBlocco[v.chiave] = static_cast<std::uint32_t>(sp.riquadriBlocco.size());
-                        }
+        sp.riquadriBlocco.clear();
+        sp.idBlocco.clear();
+        sp.voceMembro.clear();
+        if (++sp.timbroBlocco == 0) {
+            std::fill(sp.timbriBlocco.begin(), sp.timbriBlocco.end(), 0u);
+            sp.timbroBlocco = 1;
+        }
+        // Instants before the scan's first may already be released; no step reads them.
+        const std::int64_t inizio = std::max(m * kIstantiBlocco, std::max<std::int64_t>(par_.primo, 2));
+        const std::int64_t fine = fineContenuto(m);
+        for (std::int64_t i = inizio; i < fine; ++i) {
+            for (const Veicolo& v : tr_[static_cast<std::size_t>(i)]) {
+                const Riquadro r{v.VeicoloDisegno_Spigolo_Min.X, v.VeicoloDisegno_Spigolo_Min.Y,
+                                 v.VeicoloDisegno_Spigolo_Max.X, v.VeicoloDisegno_Spigolo_Max.Y};
+                const bool regolare = r.minX <= r.maxX && r.minY <= r.maxY;
+                if (regolare) {
+                    if (v.chiave >= sp.timbriBlocco.size()) {
+                        sp.timbriBlocco.resize(v.chiave + 1, 0u);
+                        sp.postoBlocco.resize(v.chiave + 1, 0u);
                     }
-                    sp.riquadriBlocco.push_back(r);
-                    sp.idBlocco.push_back(v.identificativo);
+                    if (sp.timbriBlocco[v.chiave] == sp.timbroBlocco) {
+                        const std::uint32_t k = sp.postoBlocco[v.chiave];
+                        if (sp.idBlocco[k] == v.identificativo) {
+                            Riquadro& u = sp.riquadriBlocco[k];
+                            u = {std::min(u.minX, r.minX), std::min(u.minY, r.minY), std::max(u.maxX, r.maxX),
+                                 std::max(u.maxY, r.maxY)};
+                            sp.voceMembro.push_back(k);
+                            continue;
+                        }
+                    } else {
+                        sp.timbriBlocco[v.chiave] = sp.timbroBlocco;
+                        sp.postoBlocco[v.chiave] = static_cast<std::uint32_t>(sp.riquadriBlocco.size());
+                    }
                 }
+                sp.voceMembro.push_back(static_cast<std::uint32_t>(sp.riquadriBlocco.size()));
+                sp.riquadriBlocco.push_back(r);
+                sp.idBlocco.push_back(v.identificativo);
             }
-            IndiceVeicoli* b = prendi();
-            b->costruisci(sp.riquadriBlocco, sp.idBlocco);
-            fineBlocchi_[static_cast<std::size_t>(m)] = fineContenuto(m);
-            blocchi_[m].store(b, std::memory_order_release);
-            return *b;
+        }
+        IndiceBlocco* b = riservaBlocchi_.prendi();
+        b->indice.costruisci(sp.riquadriBlocco, sp.idBlocco);
+        // The observations grouped by entry, each group in the order met: by instant, then list order.
+        const std::size_t voci = sp.riquadriBlocco.size();
+        b->inizioMembri.assign(voci + 1, 0);
+        for (const std::uint32_t k : sp.voceMembro)
+            ++b->inizioMembri[k + 1];
+        for (std::size_t k = 0; k < voci; ++k)
+            b->inizioMembri[k + 1] += b->inizioMembri[k];
+        b->membri.resize(sp.voceMembro.size());
+        std::size_t n = 0;
+        for (std::int64_t i = inizio; i < fine; ++i) {
+            const auto istante = tr_[static_cast<std::size_t>(i)];
+            for (std::size_t j = 0; j < istante.size(); ++j, ++n) {
+                const Veicolo& v = istante[j];
+                const std::uint32_t k = sp.voceMembro[n];
+                b->membri[b->inizioMembri[k]++] = {Riquadro{v.VeicoloDisegno_Spigolo_Min.X,
+                                                            v.VeicoloDisegno_Spigolo_Min.Y,
+                                                            v.VeicoloDisegno_Spigolo_Max.X,
+                                                            v.VeicoloDisegno_Spigolo_Max.Y},
+                                                   i, static_cast<std::uint32_t>(j)};
+            }
+        }
+        for (std::size_t k = voci; k > 0; --k) // each start moved to its group's end: back one group
+            b->inizioMembri[k] = b->inizioMembri[k - 1];
+        b->inizioMembri[0] = 0;
+        fineBlocchi_[static_cast<std::size_t>(m)] = fine;
+        blocchi_[m].store(b, std::memory_order_release);
+        return *b;
+    }
+
+    /// The entries of instant i that the grid's query with `q` would give, from the block
+    /// entries near the range (`sp.viciniBlocco`): an entry that the query gives has its box
+    /// within the box of its block entry, which the range's box, holding `q`, meets.
+    void viciniDalBlocco(const IndiceBlocco& b, std::int64_t i, const Riquadro& q, Spazio& sp) const
+    {
+        sp.vicini.clear();
+        for (const IndiceVeicoli::Candidato& c : sp.viciniBlocco) {
+            if (!nonSeparati(c.r, q))
+                continue;
+            const IndiceBlocco::Membro* p = b.membri.data() + b.inizioMembri[c.j];
+            const IndiceBlocco::Membro* fine = b.membri.data() + b.inizioMembri[c.j + 1];
+            for (; p != fine && p->istante <= i; ++p)
+                if (p->istante == i && nonSeparati(p->r, q))
+                    sp.vicini.push_back({p->r, p->j});
+        }
+        // In list order, as the grid gives them.
+        for (std::size_t a = 1; a < sp.vicini.size(); ++a) {
+            const IndiceVeicoli::Candidato x = sp.vicini[a];
+            std::size_t k = a;
+            for (; k > 0 && sp.vicini[k - 1].j > x.j; --k)
+                sp.vicini[k] = sp.vicini[k - 1];
+            sp.vicini[k] = x;
         }
     }
 
@@ -510,7 +602,7 @@ private:
     /// it gives entries are the footprints built and each direction, in order, tested against
     /// them (an entry whose box is apart from the union is apart from each footprint's box).
     /// The first entry in list order that a footprint meets wins.
-    void passoVeicoli(Proiezione& pr, std::int64_t i, const IndiceVeicoli& g, Spazio& sp)
+    void passoVeicoli(Proiezione& pr, std::int64_t i, Spazio& sp)
     {
         const PianoProiezione& piano = pr.piano;
         const Veicolo& s = *piano.partenza;
@@ -532,7 +624,10 @@ private:
             unione = {std::min(unione.minX, r.minX), std::min(unione.minY, r.minY),
                       std::max(unione.maxX, r.maxX), std::max(unione.maxY, r.maxY)};
         }
-        g.raccogli(unione, pr.esame->identificativo, sp.vicini); // never itself
+        if (pr.blocco) // never itself
+            viciniDalBlocco(*pr.blocco, i, unione, sp);
+        else
+            griglia(i).raccogli(unione, pr.esame->identificativo, sp.vicini);
         if (sp.vicini.empty())
             return;
         const auto candidati = tr_[static_cast<std::size_t>(i)];
@@ -611,33 +706,10 @@ private:
         std::lock_guard<std::mutex> serratura(serrature_[static_cast<std::size_t>(i) % kSerrature]);
         if (const IndiceVeicoli* g = griglie_[i].load(std::memory_order_relaxed))
             return *g;
-        IndiceVeicoli* g = prendi();
+        IndiceVeicoli* g = riservaGriglie_.prendi();
         g->costruisci(tr_[static_cast<std::size_t>(i)]);
         griglie_[i].store(g, std::memory_order_release);
         return *g;
-    }
-
-    /// An index to build: one given back earlier (its memory is reused) or a new one.
-    IndiceVeicoli* prendi()
-    {
-        {
-            std::lock_guard<std::mutex> serratura(riservaSerratura_);
-            if (!riserva_.empty()) {
-                IndiceVeicoli* g = riserva_.back().release();
-                riserva_.pop_back();
-                return g;
-            }
-        }
-        return new IndiceVeicoli;
-    }
-
-    /// Gives back an index no step reads any more.
-    void rimetti(IndiceVeicoli* g)
-    {
-        if (!g)
-            return;
-        std::lock_guard<std::mutex> serratura(riservaSerratura_);
-        riserva_.emplace_back(g);
     }
 
     /// Frees the grids of the instants before `limite`: no later step goes back to them.
@@ -645,10 +717,10 @@ private:
     void liberaGriglie(std::int64_t limite)
     {
         for (; liberate_ < limite && liberate_ < istanti_; ++liberate_)
-            rimetti(griglie_[liberate_].exchange(nullptr));
+            riservaGriglie_.rimetti(griglie_[liberate_].exchange(nullptr));
         for (; blocchiLiberati_ < numeroBlocchi_ && (blocchiLiberati_ + 1) * kIstantiBlocco <= limite;
              ++blocchiLiberati_)
-            rimetti(blocchi_[blocchiLiberati_].exchange(nullptr));
+            riservaBlocchi_.rimetti(blocchi_[blocchiLiberati_].exchange(nullptr));
     }
 
     /// Hands the results of instants [a, b) to the run in order; true when the scan stops.
@@ -694,12 +766,12 @@ private:
     std::unique_ptr<std::atomic<IndiceVeicoli*>[]> griglie_;
     std::int64_t liberate_ = 0;
     const std::int64_t numeroBlocchi_;
-    std::unique_ptr<std::atomic<IndiceVeicoli*>[]> blocchi_;
+    std::unique_ptr<std::atomic<IndiceBlocco*>[]> blocchi_;
     std::vector<std::int64_t> fineBlocchi_; ///< per block index: the end of the instants it holds
     std::int64_t blocchiLiberati_ = 0;
     std::array<std::mutex, kSerrature> serrature_;
-    std::mutex riservaSerratura_;
-    std::vector<std::unique_ptr<IndiceVeicoli>> riserva_; ///< indexes given back, their memory kept
+    Riserva<IndiceVeicoli> riservaGriglie_;
+    Riserva<IndiceBlocco> riservaBlocchi_;
     std::int64_t blocco_ = 4;
     std::array<std::vector<RisultatoIstante>, 2> buffer_;
     tbb::enumerable_thread_specific<Spazio> spazi_;
