@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -105,11 +106,21 @@ struct Proiezione {
     TCollisione co;
 };
 
+/// The headings of a key's last projection on this thread, and the heading and veer angle
+/// they were computed from (by their bits: equal bits, equal headings).
+struct RotteMemo {
+    std::uint64_t gradi = 0;
+    std::uint64_t angolo = 0;
+    bool valide = false;
+    std::array<Rotta, 3> rotte{};
+};
+
 /// Working memory of one thread, reused from instant to instant.
 struct Spazio {
     std::vector<std::uint32_t> timbroPrima;      // key seen at T - 2 when equal to `timbro`
     std::vector<std::uint32_t> timbroPrecedente; // key seen at T - 1 when equal to `timbro`
     std::vector<std::int32_t> posizione;         // its first entry at T - 1
+    std::vector<RotteMemo> rotte;                // by key: a vehicle keeps its heading for long stretches
     std::uint32_t timbro = 0;
     std::vector<std::uint32_t> candidati;
     std::vector<IndiceVeicoli::Candidato> vicini;
@@ -301,6 +312,7 @@ private:
             sp.timbroPrima.assign(chiavi_, 0);
             sp.timbroPrecedente.assign(chiavi_, 0);
             sp.posizione.assign(chiavi_, -1);
+            sp.rotte.resize(chiavi_);
             sp.timbro = 0;
         }
         if (++sp.timbro == 0) {
@@ -330,7 +342,7 @@ private:
             const std::int32_t p = sp.timbroPrecedente[e.chiave] == timbro ? sp.posizione[e.chiave] : -1;
             Proiezione& pr = sp.proiezioni.emplace_back();
             pr.V = static_cast<std::int32_t>(V);
-            pianifica(T, e, p, pr);
+            pianifica(T, e, p, pr, sp);
         }
         if (fermare()) {
             stop_.store(true);
@@ -373,7 +385,7 @@ private:
     }
 
     /// The plan of examined entry `e` of instant T, starting at entry p of T - 1 (-1 when none).
-    void pianifica(std::int64_t T, const Veicolo& e, std::int32_t p, Proiezione& pr)
+    void pianifica(std::int64_t T, const Veicolo& e, std::int32_t p, Proiezione& pr, Spazio& sp)
     {
         pr.esame = &e;
         pr.passi = false;
@@ -386,8 +398,18 @@ private:
         const Veicolo& s = tr_[static_cast<std::size_t>(T - 1)][static_cast<std::size_t>(p)];
         if (s.Velocita <= 0.0)
             return;
-        if (!pianificaProiezione(e, s, T, istanti_, par_.angolo, par_.durata, pr.piano))
+        if (!pianificaPassi(e, s, T, istanti_, par_.durata, pr.piano))
             return;
+        RotteMemo& memo = sp.rotte[s.chiave];
+        const auto gradi = std::bit_cast<std::uint64_t>(s.VeicoloDisegno_Angolo);
+        const auto angolo = std::bit_cast<std::uint64_t>(par_.angolo);
+        if (!memo.valide || memo.gradi != gradi || memo.angolo != angolo) {
+            memo.rotte = rotteDi(s.VeicoloDisegno_Angolo, par_.angolo);
+            memo.gradi = gradi;
+            memo.angolo = angolo;
+            memo.valide = true;
+        }
+        pr.piano.rotte = memo.rotte;
         pr.passi = true;
         pr.ultimoVeicoli = std::min(pr.piano.ultimo, istanti_ - 1);
         pr.cerca = {true, true, true};
@@ -406,9 +428,25 @@ private:
         const PianoProiezione& piano = pr.piano;
         const Veicolo& s = *piano.partenza;
         Impronta impronta{};
+        std::array<Riquadro, 3> lungo;
+        std::array<bool, 3> filtrati{};
+        for (const Direzione dir : {FR, SX, DX})
+            filtrati[dir] = riquadroLungo(piano, dir, T, ultimoOstacoli, impronta, lungo[dir]);
+        if (filtrati[FR] && filtrati[SX] && filtrati[DX]) {
+            // Most paths meet no obstacle at all: one query for the three settles them.
+            const Riquadro u{std::min({lungo[FR].minX, lungo[SX].minX, lungo[DX].minX}),
+                             std::min({lungo[FR].minY, lungo[SX].minY, lungo[DX].minY}),
+                             std::max({lungo[FR].maxX, lungo[SX].maxX, lungo[DX].maxX}),
+                             std::max({lungo[FR].maxY, lungo[SX].maxY, lungo[DX].maxY})};
+            indiceOstacoli_.cerca(u, sp.candidati);
+            if (sp.candidati.empty())
+                return;
+        }
         for (const Direzione dir : {FR, SX, DX}) {
-            const bool filtrato =
-                ostacoliLungo(piano, dir, T, ultimoOstacoli, impronta, sp.ostacoliPossibili[dir]);
+            const bool filtrato = filtrati[dir];
+            sp.ostacoliPossibili[dir].clear();
+            if (filtrato)
+                indiceOstacoli_.cerca(lungo[dir], sp.ostacoliPossibili[dir]);
             if (filtrato && sp.ostacoliPossibili[dir].empty())
                 continue; // no obstacle near the whole path
             for (std::int64_t i = T; i <= ultimoOstacoli; ++i) {
@@ -649,15 +687,13 @@ private:
         }
     }
 
-    /// The obstacles that the footprints of direction `dir` might meet over the steps
-    /// `primo` .. `ultimo`. Every corner coordinate is a non-decreasing or non-increasing
-    /// function of the distance, and the distance of the steps is monotone, so each
-    /// footprint lies in the box of the first and the last one. False (no filter) when
-    /// those corners are not all finite.
-    bool ostacoliLungo(const PianoProiezione& piano, Direzione dir, std::int64_t primo, std::int64_t ultimo,
-                       Impronta& impronta, std::vector<std::uint32_t>& out) const
+    /// The box of the footprints of direction `dir` over the steps `primo` .. `ultimo`.
+    /// Every corner coordinate is a non-decreasing or non-increasing function of the
+    /// distance, and the distance of the steps is monotone, so each footprint lies in the box
+    /// of the first and the last one. False (no box) when those corners are not all finite.
+    bool riquadroLungo(const PianoProiezione& piano, Direzione dir, std::int64_t primo, std::int64_t ultimo,
+                       Impronta& impronta, Riquadro& r) const
     {
-        out.clear();
         const Veicolo& s = *piano.partenza;
         auto finita = [](const Impronta& f) {
             for (int k = 0; k < 4; ++k)
@@ -673,9 +709,8 @@ private:
         if (!finita(impronta))
             return false;
         const Riquadro r2 = IndiceOstacoli::riquadroDi(impronta.data());
-        const Riquadro r{std::min(r1.minX, r2.minX), std::min(r1.minY, r2.minY), std::max(r1.maxX, r2.maxX),
-                         std::max(r1.maxY, r2.maxY)};
-        indiceOstacoli_.cerca(r, out);
+        r = {std::min(r1.minX, r2.minX), std::min(r1.minY, r2.minY), std::max(r1.maxX, r2.maxX),
+             std::max(r1.maxY, r2.maxY)};
         return true;
     }
 

@@ -106,13 +106,9 @@ inline std::int64_t passiDistrazione(double durata, double dt, std::int64_t ista
     return quoziente >= 1.0 ? static_cast<std::int64_t>(quoziente) : 0;
 }
 
-/// Plans the distraction of examined observation `e` at instant T from its starting
-/// observation `s` (speed above 0), in a table of `istanti` instants, veer angle `angolo`
-/// (degrees), at most `durata` seconds. False when the two observations have the same time.
-/// With N the steps (D / dt rounded half to even, at most istanti - 1, none when negative or
-/// NaN) the steps are T .. T + N - 1.
-inline bool pianificaProiezione(const Veicolo& e, const Veicolo& s, std::int64_t T, std::int64_t istanti,
-                                double angolo, double durata, PianoProiezione& piano)
+/// The steps of the plan below, without the headings.
+inline bool pianificaPassi(const Veicolo& e, const Veicolo& s, std::int64_t T, std::int64_t istanti,
+                           double durata, PianoProiezione& piano)
 {
     const double dt = e.istante - s.istante;
     if (dt == 0.0)
@@ -123,8 +119,27 @@ inline bool pianificaProiezione(const Veicolo& e, const Veicolo& s, std::int64_t
     piano.velocita = s.Velocita / 3.6;
     piano.primo = T;
     piano.ultimo = T + n - 1;
-    piano.rotte = {rottaDi(s.VeicoloDisegno_Angolo), rottaDi(s.VeicoloDisegno_Angolo - angolo),
-                   rottaDi(s.VeicoloDisegno_Angolo + angolo)};
+    return true;
+}
+
+/// The three headings of a projection from heading `gradi`: straight on, veering by
+/// -`angolo` and by +`angolo` degrees.
+inline std::array<Rotta, 3> rotteDi(double gradi, double angolo)
+{
+    return {rottaDi(gradi), rottaDi(gradi - angolo), rottaDi(gradi + angolo)};
+}
+
+/// Plans the distraction of examined observation `e` at instant T from its starting
+/// observation `s` (speed above 0), in a table of `istanti` instants, veer angle `angolo`
+/// (degrees), at most `durata` seconds. False when the two observations have the same time.
+/// With N the steps (D / dt rounded half to even, at most istanti - 1, none when negative or
+/// NaN) the steps are T .. T + N - 1.
+inline bool pianificaProiezione(const Veicolo& e, const Veicolo& s, std::int64_t T, std::int64_t istanti,
+                                double angolo, double durata, PianoProiezione& piano)
+{
+    if (!pianificaPassi(e, s, T, istanti, durata, piano))
+        return false;
+    piano.rotte = rotteDi(s.VeicoloDisegno_Angolo, angolo);
     return true;
 }
 
