@@ -426,6 +426,15 @@ private:
         if (!pr.passi || !conOstacoli_ || ultimoOstacoli < T)
             return;
         const PianoProiezione& piano = pr.piano;
+        if (pr.conLimiti && ultimoOstacoli == pr.ultimoVeicoli) {
+            // The cheap boxes of the first and last step hold every footprint of the three
+            // paths: with no obstacle near them, there is none near any step.
+            const Riquadro q = riquadroSpazzato(pr, piano.distanza(piano.tempo(T)),
+                                                piano.distanza(piano.tempo(ultimoOstacoli)), {true, true, true});
+            indiceOstacoli_.cerca(q, sp.candidati);
+            if (sp.candidati.empty())
+                return;
+        }
         const Veicolo& s = *piano.partenza;
         Impronta impronta{};
         std::array<Riquadro, 3> lungo;
@@ -502,24 +511,31 @@ private:
         }
         const std::int64_t i2 = std::min(fineBlocco - 1, pr.ultimoVeicoli);
         const PianoProiezione& piano = pr.piano;
-        const double d1 = piano.distanza(piano.tempo(i));
-        const double d2 = piano.distanza(piano.tempo(i2));
-        constexpr float inf = std::numeric_limits<float>::infinity();
-        Riquadro q{inf, inf, -inf, -inf};
-        for (const Direzione dir : {FR, SX, DX}) {
-            if (!pr.cerca[dir])
-                continue;
-            for (const double d : {d1, d2}) {
-                const Riquadro r = pr.limiti[dir].riquadro(d, piano.rotte[dir]);
-                q = {std::min(q.minX, r.minX), std::min(q.minY, r.minY), std::max(q.maxX, r.maxX),
-                     std::max(q.maxY, r.maxY)};
-            }
-        }
+        const Riquadro q =
+            riquadroSpazzato(pr, piano.distanza(piano.tempo(i)), piano.distanza(piano.tempo(i2)), pr.cerca);
         pr.bloccoFino = i2;
         const IndiceBlocco& b = blocco(m, sp);
         b.indice.raccogli(q, pr.esame->identificativo, sp.viciniBlocco);
         pr.salta = sp.viciniBlocco.empty();
         pr.blocco = &b;
+    }
+
+    /// The cheap boxes (`LimitiImpronta`) of the directions in `quali` at distances d1 and
+    /// d2, together.
+    static Riquadro riquadroSpazzato(const Proiezione& pr, double d1, double d2, const std::array<bool, 3>& quali)
+    {
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        Riquadro q{inf, inf, -inf, -inf};
+        for (const Direzione dir : {FR, SX, DX}) {
+            if (!quali[dir])
+                continue;
+            for (const double d : {d1, d2}) {
+                const Riquadro r = pr.limiti[dir].riquadro(d, pr.piano.rotte[dir]);
+                q = {std::min(q.minX, r.minX), std::min(q.minY, r.minY), std::max(q.maxX, r.maxX),
+                     std::max(q.maxY, r.maxY)};
+            }
+        }
+        return q;
     }
 
     /// The instants that block m holds end before this one: the blocks leave out the table's
