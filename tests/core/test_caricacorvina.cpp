@@ -6,6 +6,7 @@
 #include "core/support/error.h"
 
 #include <algorithm>
+#include <bit>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -997,10 +998,9 @@ TEST(LettoreRighe, CellsOfALine)
     }
 }
 
-TEST(LettoreRighe, FastRealsMatchTheGeneralConversion)
+/// Number texts for the fast conversions: the edges of the shortcut, and random plain ones.
+std::vector<std::string> testiNumerici()
 {
-    core::NumberFormat f;
-    f.setDecimalSeparator(',');
     std::mt19937_64 rng(42);
     std::vector<std::string> testi = {"0",
                                       "-0",
@@ -1017,6 +1017,9 @@ TEST(LettoreRighe, FastRealsMatchTheGeneralConversion)
                                       "",
                                       "0,30000000000000004",
                                       "123456789012345678901",
+                                      "999999999",
+                                      "-1234567890",
+                                      "9999999999",
                                       "0,0000000000000000000001"};
     for (int i = 0; i < 20000; ++i) {
         std::string s = (rng() % 4 == 0) ? "-" : "";
@@ -1025,7 +1028,14 @@ TEST(LettoreRighe, FastRealsMatchTheGeneralConversion)
             s += "," + std::to_string(rng() % 10000000000ull).substr(0, 1 + rng() % 10);
         testi.push_back(s);
     }
-    for (const auto& s : testi) {
+    return testi;
+}
+
+TEST(LettoreRighe, FastRealsMatchTheGeneralConversion)
+{
+    core::NumberFormat f;
+    f.setDecimalSeparator(',');
+    for (const auto& s : testiNumerici()) {
         SCOPED_TRACE(s);
         double veloce = 0.0, generale = 0.0;
         const bool a = core::detail::leggiReale(s, f, veloce);
@@ -1038,6 +1048,53 @@ TEST(LettoreRighe, FastRealsMatchTheGeneralConversion)
         std::int32_t n1 = 0, n2 = 0;
         ASSERT_EQ(core::detail::leggiIntero(s, f, n1), f.tryToInt(s, n2));
         ASSERT_EQ(n1, n2);
+    }
+}
+
+TEST(LettoreRighe, NumbersReadWhileWalkingAreThoseOfTheCells)
+{
+    // A number read as the cell is walked must be the cell's own conversion, and a cell the
+    // shortcut does not take must be left whole for the general road.
+    core::NumberFormat f;
+    f.setDecimalSeparator(',');
+    std::vector<std::string> testi = testiNumerici();
+    for (const char* t : {"12\"3", "\"45\"", "7,5,1", "1,5x", "0,\t"})
+        testi.emplace_back(t);
+    for (const auto& s : testi) {
+        for (const std::string& riga : {s, s + "\t8", s + "\t"}) {
+            SCOPED_TRACE(riga);
+            std::string_view attesa;
+            core::detail::CelleRiga generale(riga);
+            ASSERT_EQ(generale.prossima(attesa), !riga.empty());
+            double r = 0.0, rAtteso = 0.0;
+            std::string_view cella;
+            core::detail::CelleRiga reali(riga);
+            if (reali.prossimoReale(',', r, cella)) {
+                EXPECT_EQ(cella, attesa);
+                ASSERT_TRUE(core::detail::leggiReale(attesa, f, rAtteso));
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(r), std::bit_cast<std::uint64_t>(rAtteso));
+            } else {
+                ASSERT_EQ(reali.prossima(cella), !riga.empty()); // nothing consumed
+                EXPECT_EQ(cella, attesa);
+            }
+            std::int32_t n = 0, nAtteso = 0;
+            core::detail::CelleRiga interi(riga);
+            if (interi.prossimoIntero(n, cella)) {
+                EXPECT_EQ(cella, attesa);
+                ASSERT_TRUE(core::detail::leggiIntero(attesa, f, nAtteso));
+                EXPECT_EQ(n, nAtteso);
+            } else {
+                ASSERT_EQ(interi.prossima(cella), !riga.empty());
+                EXPECT_EQ(cella, attesa);
+            }
+            // The cells after it are those of the general walk.
+            std::vector<std::string> resto, restoAtteso;
+            while (generale.prossima(attesa))
+                restoAtteso.emplace_back(attesa);
+            while (reali.prossima(cella))
+                resto.emplace_back(cella);
+            EXPECT_EQ(resto, restoAtteso);
+        }
     }
 }
 

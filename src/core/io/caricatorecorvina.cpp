@@ -27,23 +27,38 @@ void CaricatoreCorvina::leggiRiga(std::string_view riga, long numero, RigaLetta&
     CelleRiga celle(riga);
     std::string_view cella;
     const std::size_t servono = h_.perIndice.size();
+    const char decimale = f_.decimalSeparator;
     std::size_t i = 0;
-    for (; i < servono && celle.prossima(cella); ++i) {
+    for (; i < servono; ++i) {
         const int k = h_.perIndice[i];
-        if (k < 0)
-            continue;
-        const Colonna& col = kColonne[k];
-        if (col.conversione == Conversione::Testo) {
-            if (dettagli)
-                dettagli->testi[static_cast<std::size_t>(col.indice) - kNumDettagliNumerici].assign(cella);
-            continue;
-        }
         double x = 0.0;
-        if (!converti(col, cella, f_, x))
-            errore(numero, static_cast<long>(i) + 1, nonConverte(col, cella));
-        if (Grandezza g; grandezzaDi(col.campo, g) && !entroLimiti(g, x))
-            errore(numero, static_cast<long>(i) + 1, fuoriLimite(col, cella, g));
-        switch (col.campo) {
+        const Colonna* col = k < 0 ? nullptr : &kColonne[k];
+        // Plain numbers, nearly every cell, are read as the cell is walked.
+        bool letto = false;
+        if (col && col->conversione == Conversione::Reale) {
+            letto = celle.prossimoReale(decimale, x, cella);
+        } else if (col && col->conversione == Conversione::Intero) {
+            std::int32_t n = 0;
+            letto = celle.prossimoIntero(n, cella);
+            x = n;
+        }
+        if (!letto) {
+            if (!celle.prossima(cella))
+                break;
+            if (!col)
+                continue;
+            if (col->conversione == Conversione::Testo) {
+                if (dettagli)
+                    dettagli->testi[static_cast<std::size_t>(col->indice) - kNumDettagliNumerici].assign(cella);
+                continue;
+            }
+            if (!converti(*col, cella, f_, x))
+                errore(numero, static_cast<long>(i) + 1, nonConverte(*col, cella));
+        }
+        const Colonna& c = *col;
+        if (Grandezza g; grandezzaDi(c.campo, g) && !entroLimiti(g, x))
+            errore(numero, static_cast<long>(i) + 1, fuoriLimite(c, cella, g));
+        switch (c.campo) {
         case Campo::istante:
             out.v.istante = x;
             break;
@@ -67,13 +82,13 @@ void CaricatoreCorvina::leggiRiga(std::string_view riga, long numero, RigaLetta&
             out.v.VeicoloDisegno_Angolo = x;
             break;
         case Campo::Spigolo: {
-            auto& p = out.v.VeicoloDisegno_Vettore_Spigoli[col.indice / 2];
-            (col.indice % 2 == 0 ? p.X : p.Y) = static_cast<float>(x);
+            auto& p = out.v.VeicoloDisegno_Vettore_Spigoli[c.indice / 2];
+            (c.indice % 2 == 0 ? p.X : p.Y) = static_cast<float>(x);
             break;
         }
         case Campo::Dettaglio:
             if (dettagli)
-                dettagli->numeri[col.indice] = x;
+                dettagli->numeri[c.indice] = x;
             break;
         case Campo::Nessuno:
             break;

@@ -70,6 +70,73 @@ private:
     std::string vuota_; // the blank line returned, which the look-ahead may have moved
 };
 
+/// The plain decimal number "[-]digits[<decimale>digits]" at the start of [p, e), when it
+/// converts exactly: with a mantissa of at most 2^53 and at most 22 decimals both the mantissa
+/// and the power of ten are exact doubles, so one correctly rounded division gives the
+/// correctly rounded value, as the general conversion does. Its value goes to `out` and the
+/// position after it is returned; null when the text there is no such number (the general
+/// conversion must decide). Digits past the 19th end the number where they start.
+inline const char* realeSemplice(const char* p, const char* e, char decimale, double& out)
+{
+    static constexpr double kPotenze10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negativo = p != e && *p == '-';
+    if (negativo)
+        ++p;
+    std::uint64_t m = 0;
+    int cifre = 0;
+    int decimali = 0;
+    const char* q = p;
+    while (q != e && static_cast<unsigned>(*q - '0') < 10u && cifre < 19) {
+        m = m * 10 + static_cast<unsigned>(*q - '0');
+        ++q;
+        ++cifre;
+    }
+    if (q == p)
+        return nullptr;
+    if (q != e && *q == decimale) {
+        ++q;
+        while (q != e && static_cast<unsigned>(*q - '0') < 10u && cifre < 19) {
+            m = m * 10 + static_cast<unsigned>(*q - '0');
+            ++q;
+            ++cifre;
+            ++decimali;
+        }
+        if (decimali == 0)
+            return nullptr; // "5," takes the general road
+    }
+    if (m > (std::uint64_t{1} << 53) || decimali > 22)
+        return nullptr;
+    double v = static_cast<double>(m);
+    if (decimali > 0)
+        v /= kPotenze10[decimali];
+    out = negativo ? -v : v;
+    return q;
+}
+
+/// The 32-bit integer "[-]digits" (one to nine digits) at the start of [p, e): its value goes
+/// to `out` and the position after it is returned; null when the text there is no such number.
+/// Digits past the ninth end nothing: the text is then no such number.
+inline const char* interoSemplice(const char* p, const char* e, std::int32_t& out)
+{
+    const bool negativo = p != e && *p == '-';
+    if (negativo)
+        ++p;
+    std::int32_t n = 0;
+    const char* q = p;
+    while (q != e && static_cast<unsigned>(*q - '0') < 10u) {
+        if (q - p == 9)
+            return nullptr;
+        n = n * 10 + (*q - '0');
+        ++q;
+    }
+    if (q == p)
+        return nullptr;
+    out = negativo ? -n : n;
+    return q;
+}
+
 /// Walks the cells of one line. Cells are separated by one separator each, a tab unless told
 /// otherwise (consecutive separators give empty cells, a final separator a final empty cell, an
 /// empty line no cell at all). A cell that begins with a double quote runs to the closing quote,
@@ -93,23 +160,66 @@ public:
         }
         if (s_[pos_] == '"') {
             cella = traVirgolette();
+            dopo(pos_);
         } else {
             // Cells are a few characters long: a plain loop beats a library search here.
             std::size_t tab = pos_;
             while (tab < n && s_[tab] != sep_)
                 ++tab;
             cella = s_.substr(pos_, tab - pos_);
-            pos_ = tab;
-        }
-        dopoTab_ = false;
-        if (pos_ < n && s_[pos_] == sep_) {
-            ++pos_;
-            dopoTab_ = true;
+            dopo(tab);
         }
         return true;
     }
 
+    /// The next cell when the whole of it is a number that `leggiReale` (with decimal
+    /// separator `decimale`) converts by its shortcut: its value in `x`, the cell in `cella`,
+    /// true. False, with nothing consumed, for any other cell, or when there is none.
+    bool prossimoReale(char decimale, double& x, std::string_view& cella)
+    {
+        if (finita_ || pos_ == s_.size() || decimale == sep_)
+            return false;
+        const char* const inizio = s_.data() + pos_;
+        const char* const e = s_.data() + s_.size();
+        double v = 0.0;
+        const char* q = realeSemplice(inizio, e, decimale, v);
+        if (!q || (q != e && *q != sep_))
+            return false;
+        x = v;
+        cella = {inizio, static_cast<std::size_t>(q - inizio)};
+        dopo(static_cast<std::size_t>(q - s_.data()));
+        return true;
+    }
+
+    /// The same for a cell that `leggiIntero` converts by its shortcut.
+    bool prossimoIntero(std::int32_t& x, std::string_view& cella)
+    {
+        if (finita_ || pos_ == s_.size())
+            return false;
+        const char* const inizio = s_.data() + pos_;
+        const char* const e = s_.data() + s_.size();
+        std::int32_t n = 0;
+        const char* q = interoSemplice(inizio, e, n);
+        if (!q || (q != e && *q != sep_))
+            return false;
+        x = n;
+        cella = {inizio, static_cast<std::size_t>(q - inizio)};
+        dopo(static_cast<std::size_t>(q - s_.data()));
+        return true;
+    }
+
 private:
+    /// Past a cell that ends at `fine` (a separator or the end of the line).
+    void dopo(std::size_t fine)
+    {
+        pos_ = fine;
+        dopoTab_ = false;
+        if (pos_ < s_.size() && s_[pos_] == sep_) {
+            ++pos_;
+            dopoTab_ = true;
+        }
+    }
+
     std::string_view traVirgolette();
 
     std::string_view s_;
@@ -121,47 +231,14 @@ private:
 };
 
 /// Converts a real number written with `formato`'s decimal separator. Plain decimal texts
-/// ("-12,345") take an exact shortcut; every other text goes through `formato`, so the result
-/// is always the same double as `NumberFormat::tryToDouble`.
+/// ("-12,345") take an exact shortcut (`realeSemplice`); every other text goes through
+/// `formato`, so the result is always the same double as `NumberFormat::tryToDouble`.
 inline bool leggiReale(std::string_view testo, const NumberFormat& formato, double& out)
 {
-    // Shortcut for "[-]digits[<sep>digits]": with a mantissa of at most 2^53 and at most 22
-    // decimals both the mantissa and the power of ten are exact doubles, so one correctly
-    // rounded division gives the correctly rounded value, as the general conversion does.
-    static constexpr double kPotenze10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* p = testo.data();
-    const char* const e = p + testo.size();
-    const bool negativo = p != e && *p == '-';
-    if (negativo)
-        ++p;
-    std::uint64_t m = 0;
-    int cifre = 0;
-    int decimali = 0;
-    const char* q = p;
-    while (q != e && static_cast<unsigned>(*q - '0') < 10u && cifre < 19) {
-        m = m * 10 + static_cast<unsigned>(*q - '0');
-        ++q;
-        ++cifre;
-    }
-    const bool intere = q != p;
-    if (intere && q != e && *q == formato.decimalSeparator) {
-        ++q;
-        while (q != e && static_cast<unsigned>(*q - '0') < 10u && cifre < 19) {
-            m = m * 10 + static_cast<unsigned>(*q - '0');
-            ++q;
-            ++cifre;
-            ++decimali;
-        }
-        if (decimali == 0)
-            q = p; // "5," takes the general road
-    }
-    if (intere && q == e && m <= (std::uint64_t{1} << 53) && decimali <= 22) {
-        double v = static_cast<double>(m);
-        if (decimali > 0)
-            v /= kPotenze10[decimali];
-        out = negativo ? -v : v;
+    const char* const e = testo.data() + testo.size();
+    double v = 0.0;
+    if (realeSemplice(testo.data(), e, formato.decimalSeparator, v) == e) {
+        out = v;
         return true;
     }
     return formato.tryToDouble(testo, out);
@@ -170,19 +247,11 @@ inline bool leggiReale(std::string_view testo, const NumberFormat& formato, doub
 /// A 32-bit integer as `NumberFormat::tryToInt` reads it, plain digits taking a shortcut.
 inline bool leggiIntero(std::string_view testo, const NumberFormat& formato, std::int32_t& out)
 {
-    const char* p = testo.data();
-    const char* const e = p + testo.size();
-    const bool negativo = p != e && *p == '-';
-    if (negativo)
-        ++p;
-    if (p != e && e - p <= 9) {
-        std::int32_t n = 0;
-        for (; p != e && static_cast<unsigned>(*p - '0') < 10u; ++p)
-            n = n * 10 + (*p - '0');
-        if (p == e) {
-            out = negativo ? -n : n;
-            return true;
-        }
+    const char* const e = testo.data() + testo.size();
+    std::int32_t n = 0;
+    if (interoSemplice(testo.data(), e, n) == e) {
+        out = n;
+        return true;
     }
     return formato.tryToInt(testo, out);
 }
