@@ -19,7 +19,9 @@ struct Riquadro {
 /// (`a` the stored box, `b` the footprint's), evaluated in the same order.
 inline bool nonSeparati(const Riquadro& a, const Riquadro& b)
 {
-    return !(a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY);
+    // Without short cuts: which of the four comparisons parts two boxes is anyone's guess,
+    // one branch on all four is cheaper than four.
+    return !((a.minX > b.maxX) | (b.minX > a.maxX) | (a.minY > b.maxY) | (b.minY > a.maxY));
 }
 
 /// The layout of a uniform grid: origin, cell side and cell counts. The cell of a coordinate is
