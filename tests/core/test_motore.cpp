@@ -446,8 +446,6 @@ TEST(IndiceVeicoli, QueriesGiveExactlyTheBoxesTheVehicleTestKeeps)
             }
             indice.cerca(mn, mx, escluso, trovati);
             ASSERT_EQ(trovati, attesi) << "query " << q;
-            ASSERT_EQ(indice.qualcuno(core::Riquadro{mn.X, mn.Y, mx.X, mx.Y}, escluso), !attesi.empty())
-                << "query " << q;
         }
     }
 }

@@ -106,25 +106,6 @@ public:
     /// The same over boxes and identifiers given apart (entry j has `riquadri[j]`, `id[j]`).
     void costruisci(std::span<const Riquadro> riquadri, std::span<const std::int32_t> id);
 
-    /// Whether `raccogli` would give any entry for `q`.
-    bool qualcuno(const Riquadro& q, std::int32_t escluso) const
-    {
-        if (!(q.minX <= q.maxX && q.minY <= q.maxY))
-            return qualcunoTra(tutti_, q, escluso);
-        const int cx0 = passo_.cellaX(q.minX), cx1 = passo_.cellaX(q.maxX);
-        const int cy0 = passo_.cellaY(q.minY), cy1 = passo_.cellaY(q.maxY);
-        if (static_cast<std::int64_t>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kCelleMassimePerRicerca)
-            return qualcunoTra(tutti_, q, escluso);
-        for (int cy = cy0; cy <= cy1; ++cy) {
-            const Voce* p = voci_.data() + inizio_[passo_.indice(cx0, cy)];
-            const Voce* fine = voci_.data() + inizio_[passo_.indice(cx1, cy) + 1];
-            for (; p != fine; ++p)
-                if (nonSeparati(p->r, q) && p->id != escluso)
-                    return true;
-        }
-        return qualcunoTra(sempre_, q, escluso);
-    }
-
     /// Fills `out` with the entries, by ascending j and once each, whose box is not strictly
     /// apart from `q` and whose `identificativo` differs from `escluso`.
     void raccogli(const Riquadro& q, std::int32_t escluso, std::vector<Candidato>& out) const
@@ -164,13 +145,6 @@ private:
         std::uint32_t j;
     };
     void raccogliTutti(const Riquadro& q, std::int32_t escluso, std::vector<Candidato>& out) const;
-    static bool qualcunoTra(const std::vector<Voce>& voci, const Riquadro& q, std::int32_t escluso)
-    {
-        for (const Voce& v : voci)
-            if (nonSeparati(v.r, q) && v.id != escluso)
-                return true;
-        return false;
-    }
     void aggiungiVoce(const Riquadro& r, std::int32_t id, std::uint32_t j);
     void completa(std::size_t n);
     static void ordina(std::vector<Candidato>& v);
