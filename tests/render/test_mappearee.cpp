@@ -206,8 +206,9 @@ TEST_F(PannelloTest, AMapThatCannotBeWrittenIsNamedOnceTheOthersAre)
     for (const core::DefinizioneMembroAree& d : core::MembriAree())
         for (const PannelloAree p : core::PannelliAree) {
             const std::string mappa = core::nomeFileAree(d.membro, p, core::FileAree::Mappa, "3", "0");
-            if (mappa != bloccata)
+            if (mappa != bloccata) {
                 EXPECT_TRUE(fs::is_regular_file(dir / mappa)) << mappa;
+            }
             EXPECT_FALSE(
                 fs::exists(dir / core::nomeFileAree(d.membro, p, core::FileAree::Legenda, "3", "0")));
         }

@@ -190,12 +190,13 @@ public:
             contata.centro = c.CentroColl[d];
             contata.energia = imp.energia;
             contata.diffVettVelocita = imp.diffVettVelocita;
-            contata.probabilita = probabilitaContate(imp.diffVettVelocita);
+            const Probabilita piene = ValutaProbabilita(imp.diffVettVelocita);
+            contata.probabilita = probabilitaContate(piene);
             contata.distrazione = static_cast<float>(imp.distrazione);
             contata.gravita = static_cast<float>(imp.gravita);
             contata.energiaEsame = static_cast<float>(imp.energiaEsame);
             contata.energiaColliso = static_cast<float>(imp.energiaColliso);
-            ContaCollisione(m_, ospite_, contata, avvisi_);
+            ContaCollisione(m_, ospite_, contata, avvisi_, &piene);
             if (dettagli_) {
                 OspiteAnalisi::DettaglioCollisione det;
                 det.istante = tutti.t0;
@@ -233,9 +234,10 @@ public:
             contata.centro = c.CentroColl[d];
             contata.energia = imp.energia;
             contata.diffVettVelocita = imp.diffVettVelocita;
-            contata.probabilita = probabilitaContate(imp.diffVettVelocita);
+            const Probabilita piene = ValutaProbabilita(imp.diffVettVelocita);
+            contata.probabilita = probabilitaContate(piene);
             contata.distrazione = static_cast<float>(imp.distrazione);
-            ContaCollisione(m_, ospite_, contata, avvisi_);
+            ContaCollisione(m_, ospite_, contata, avvisi_, &piene);
             if (dettagli_) {
                 OspiteAnalisi::DettaglioCollisione det;
                 det.istante = t0;
@@ -400,7 +402,11 @@ std::int64_t passiDellaCorsa(double D, double dt0, int L)
 
 std::array<float, 4> probabilitaContate(double diffVettVelocita)
 {
-    const Probabilita p = ValutaProbabilita(diffVettVelocita);
+    return probabilitaContate(ValutaProbabilita(diffVettVelocita));
+}
+
+std::array<float, 4> probabilitaContate(const Probabilita& p)
+{
     return {static_cast<float>(p.MortiSenzaCinture), static_cast<float>(p.MortiConCinture),
             static_cast<float>(p.FeritiSenzaCinture), static_cast<float>(p.FeritiConCinture)};
 }
@@ -422,10 +428,10 @@ void AzzeraRisultati(Modello& m, OspiteAnalisi& ospite, bool inFlusso)
 }
 
 void ContaCollisione(Modello& m, OspiteAnalisi& ospite, const CollisioneContata& c,
-                     std::vector<std::string>& avvisi)
+                     std::vector<std::string>& avvisi, const Probabilita* piene)
 {
     AccumulaCollisione(m.risultati.acc, c);
-    MostraCollisione(m, ospite, c, avvisi);
+    MostraCollisione(m, ospite, c, avvisi, piene);
 }
 
 void AccumulaCollisione(Accumulatori& a, const CollisioneContata& c)
@@ -454,13 +460,19 @@ void AccumulaCollisione(Accumulatori& a, const CollisioneContata& c)
 }
 
 void MostraCollisione(Modello& m, OspiteAnalisi& ospite, const CollisioneContata& c,
-                      std::vector<std::string>& avvisi)
+                      std::vector<std::string>& avvisi, const Probabilita* piene)
 {
     ospite.puntoCollisione(m, c.centro, c.energia, c.direzione);
     ospite.collisioneContata(m, c);
-    if (m.impostazioni.AnalisiAree)
-        PosizionaCollisioneSullaGriglia(m.risultati.aree, c.centro, c.energia, c.diffVettVelocita,
-                                        c.ostacolo ? StratoOstacoli : static_cast<int>(c.direzione), avvisi);
+    if (!m.impostazioni.AnalisiAree)
+        return;
+    const int strato = c.ostacolo ? StratoOstacoli : static_cast<int>(c.direzione);
+    if (piene)
+        PosizionaCollisioneSullaGriglia(m.risultati.aree, c.centro, c.energia, c.diffVettVelocita, *piene, strato,
+                                        avvisi);
+    else
+        PosizionaCollisioneSullaGriglia(m.risultati.aree, c.centro, c.energia, c.diffVettVelocita, strato,
+                                        avvisi);
 }
 
 std::string rigaIntervalloNullo(int L, int IndiceFile)

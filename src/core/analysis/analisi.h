@@ -33,9 +33,13 @@ struct CollisioneContata {
     float energiaColliso = 0.0f;
 };
 
+struct Probabilita;
+
 /// The injury probabilities of a speed-vector difference (km/h) as the results keep them:
 /// `ValutaProbabilita` rounded to single precision, in the order of `CollisioneContata::probabilita`.
 std::array<float, 4> probabilitaContate(double diffVettVelocita);
+/// The same from the probabilities already worked out.
+std::array<float, 4> probabilitaContate(const Probabilita& p);
 
 /// What the analysis asks of whoever shows its results (the main window's maps, the batch
 /// command's pictures). Called on the thread that runs the analysis.
@@ -107,16 +111,17 @@ void AzzeraRisultati(Modello& modello, OspiteAnalisi& ospite, bool inFlusso);
 
 /// Adds counted collision `c` to the results as the scan does: the accumulators, the host's dot
 /// (`puntoCollisione`, `collisioneContata`) and, with "Analyze dangerous areas", the grids
-/// (faults met there go to `avvisi`).
+/// (faults met there go to `avvisi`). `piene`, when given, is `ValutaProbabilita` of its
+/// speed-vector difference, already worked out.
 void ContaCollisione(Modello& modello, OspiteAnalisi& ospite, const CollisioneContata& c,
-                     std::vector<std::string>& avvisi);
+                     std::vector<std::string>& avvisi, const Probabilita* piene = nullptr);
 
 /// The two halves of `ContaCollisione`, which touch different parts of the model and so may run
 /// on two threads: the accumulators (`AccumulaCollisione`), and the host's dot and the grids
 /// (`MostraCollisione`).
 void AccumulaCollisione(Accumulatori& acc, const CollisioneContata& c);
 void MostraCollisione(Modello& modello, OspiteAnalisi& ospite, const CollisioneContata& c,
-                      std::vector<std::string>& avvisi);
+                      std::vector<std::string>& avvisi, const Probabilita* piene = nullptr);
 
 /// The end of a run of dataset `IndiceFile` whose scan is over: the console starts again with
 /// `avvisi`, the report (and normalised grids) when this is the last or only dataset, the table

@@ -40,7 +40,7 @@ double numeroFili(double area, double lato)
 
 /// The placement in one cell and layer, step by step: a fault leaves the steps before it done.
 void aggiungi(double& energia, std::int32_t& numero, double& massimo, double& vettore, double& morti,
-              double& feriti, double E, double dV)
+              double& feriti, double E, double dV, const Probabilita& p)
 {
     energia += E;
     if (numero == INT32_MAX)
@@ -49,7 +49,6 @@ void aggiungi(double& energia, std::int32_t& numero, double& massimo, double& ve
     if (E > massimo)
         massimo = E;
     vettore += dV;
-    const Probabilita p = ValutaProbabilita(dV);
     if (std::isnan(p.MortiConCinture) || std::isnan(p.FeritiConCinture))
         throw std::domain_error("the injury curves have no value for a speed-vector difference of " +
                                 NumberFormat{}.general(dV) + " km/h");
@@ -157,6 +156,12 @@ void FissaGriglie(GriglieAree& g, double AreaLavoroX, double AreaLavoroY)
 bool PosizionaCollisioneSullaGriglia(GriglieAree& g, TPointF C, double E, double dV, int strato,
                                      std::vector<std::string>& console)
 {
+    return PosizionaCollisioneSullaGriglia(g, C, E, dV, ValutaProbabilita(dV), strato, console);
+}
+
+bool PosizionaCollisioneSullaGriglia(GriglieAree& g, TPointF C, double E, double dV, const Probabilita& p,
+                                     int strato, std::vector<std::string>& console)
+{
     try {
         if (strato < 0 || strato >= StratiAree)
             throw std::out_of_range("layer " + std::to_string(strato) + " is not one of 0 to 3");
@@ -173,7 +178,7 @@ bool PosizionaCollisioneSullaGriglia(GriglieAree& g, TPointF C, double E, double
                 g.celleProvvisorie.emplace_back();
             CellaAree& c = g.celleProvvisorie[it->second];
             aggiungi(c.AreeCollisioni[strato], c.NumeroCollisioni[strato], c.AreeEnergia_Max[strato],
-                     c.AreeVettVelocita[strato], c.AreeMorti[strato], c.AreeFeriti[strato], E, dV);
+                     c.AreeVettVelocita[strato], c.AreeMorti[strato], c.AreeFeriti[strato], E, dV, p);
             return true;
         }
         if (!g.presenti())
@@ -184,7 +189,7 @@ bool PosizionaCollisioneSullaGriglia(GriglieAree& g, TPointF C, double E, double
             return true;
         const std::size_t i = g.indice(static_cast<std::size_t>(iy), static_cast<std::size_t>(ix), strato);
         aggiungi(g.AreeCollisioni[i], g.NumeroCollisioni[i], g.AreeEnergia_Max[i], g.AreeVettVelocita[i],
-                 g.AreeMorti[i], g.AreeFeriti[i], E, dV);
+                 g.AreeMorti[i], g.AreeFeriti[i], E, dV, p);
         return true;
     } catch (const std::exception& e) {
         console.push_back("ERRORE: PosizionaCollisioneSullaGriglia");

@@ -39,6 +39,8 @@ void ApriGriglie(GriglieAree& griglie, double LatoArea);
 /// happens when the grids are not provisional. Throws as `DimensionaGriglie`.
 void FissaGriglie(GriglieAree& griglie, double AreaLavoroX, double AreaLavoroY);
 
+struct Probabilita;
+
 /// Adds one counted collision at point `C` (m) with energy `E` (J) and speed-vector
 /// difference `dV` (km/h) to layer `strato` (0..3) of the cell that holds it: energy and
 /// speed-vector sums, count, largest energy, and the with-belt probabilities of death and
@@ -47,6 +49,9 @@ void FissaGriglie(GriglieAree& griglie, double AreaLavoroX, double AreaLavoroY);
 /// "ERRORE: PosizionaCollisioneSullaGriglia" and the fault to `console`; the result is false.
 bool PosizionaCollisioneSullaGriglia(GriglieAree& griglie, TPointF C, double E, double dV, int strato,
                                      std::vector<std::string>& console);
+/// The same with `ValutaProbabilita(dV)` already worked out (`p`).
+bool PosizionaCollisioneSullaGriglia(GriglieAree& griglie, TPointF C, double E, double dV, const Probabilita& p,
+                                     int strato, std::vector<std::string>& console);
 
 /// Divides the sums by the dataset divisor and the counts too, to the nearest integer (ties to
 /// even); the largest energies stay.
