@@ -177,38 +177,44 @@ public:
     /// true. False, with nothing consumed, for any other cell, or when there is none.
     bool prossimoReale(char decimale, double& x, std::string_view& cella)
     {
-        if (finita_ || pos_ == s_.size() || decimale == sep_)
+        if (decimale == sep_)
             return false;
-        const char* const inizio = s_.data() + pos_;
-        const char* const e = s_.data() + s_.size();
         double v = 0.0;
-        const char* q = realeSemplice(inizio, e, decimale, v);
-        if (!q || (q != e && *q != sep_))
+        if (!prossimaSemplice([&](const char* p, const char* e) { return realeSemplice(p, e, decimale, v); },
+                              cella))
             return false;
         x = v;
-        cella = {inizio, static_cast<std::size_t>(q - inizio)};
-        dopo(static_cast<std::size_t>(q - s_.data()));
         return true;
     }
 
     /// The same for a cell that `leggiIntero` converts by its shortcut.
     bool prossimoIntero(std::int32_t& x, std::string_view& cella)
     {
+        std::int32_t n = 0;
+        if (!prossimaSemplice([&](const char* p, const char* e) { return interoSemplice(p, e, n); }, cella))
+            return false;
+        x = n;
+        return true;
+    }
+
+private:
+    /// The next cell when `leggi` (a shortcut conversion, giving the position after the number
+    /// or null) takes the whole of it; nothing consumed otherwise.
+    template <class Leggi>
+    bool prossimaSemplice(Leggi&& leggi, std::string_view& cella)
+    {
         if (finita_ || pos_ == s_.size())
             return false;
         const char* const inizio = s_.data() + pos_;
         const char* const e = s_.data() + s_.size();
-        std::int32_t n = 0;
-        const char* q = interoSemplice(inizio, e, n);
+        const char* q = leggi(inizio, e);
         if (!q || (q != e && *q != sep_))
             return false;
-        x = n;
         cella = {inizio, static_cast<std::size_t>(q - inizio)};
         dopo(static_cast<std::size_t>(q - s_.data()));
         return true;
     }
 
-private:
     /// Past a cell that ends at `fine` (a separator or the end of the line).
     void dopo(std::size_t fine)
     {
