@@ -641,14 +641,8 @@ private:
                 if (p->istante == i && nonSeparati(p->r, q))
                     sp.vicini.push_back({p->r, p->j});
         }
-        // In list order, as the grid gives them.
-        for (std::size_t a = 1; a < sp.vicini.size(); ++a) {
-            const IndiceVeicoli::Candidato x = sp.vicini[a];
-            std::size_t k = a;
-            for (; k > 0 && sp.vicini[k - 1].j > x.j; --k)
-                sp.vicini[k] = sp.vicini[k - 1];
-            sp.vicini[k] = x;
-        }
+        if (sp.vicini.size() > 1)
+            IndiceVeicoli::ordina(sp.vicini); // in list order, as the grid gives them
     }
 
     /// Step i of the vehicle search of the three directions. The step asks the instant's grid

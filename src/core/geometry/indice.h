@@ -135,6 +135,9 @@ public:
             ordina(out);
     }
 
+    /// Puts entries found in list order (ascending j), each once, as `raccogli` gives them.
+    static void ordina(std::vector<Candidato>& v);
+
     /// The indices that `raccogli` gives for the box [minimo, massimo].
     void cerca(TPointF minimo, TPointF massimo, std::int32_t escluso, std::vector<std::uint32_t>& out) const;
 
@@ -147,7 +150,6 @@ private:
     void raccogliTutti(const Riquadro& q, std::int32_t escluso, std::vector<Candidato>& out) const;
     void aggiungiVoce(const Riquadro& r, std::int32_t id, std::uint32_t j);
     void completa(std::size_t n);
-    static void ordina(std::vector<Candidato>& v);
 
     std::vector<Voce> tutti_;           // every entry, in list order
     std::vector<Voce> sempre_;          // boxes with a NaN or reversed bound: every query reads them
