@@ -441,16 +441,6 @@ private:
         std::array<bool, 3> filtrati{};
         for (const Direzione dir : {FR, SX, DX})
             filtrati[dir] = riquadroLungo(piano, dir, T, ultimoOstacoli, impronta, lungo[dir]);
-        if (filtrati[FR] && filtrati[SX] && filtrati[DX]) {
-            // Most paths meet no obstacle at all: one query for the three settles them.
-            const Riquadro u{std::min({lungo[FR].minX, lungo[SX].minX, lungo[DX].minX}),
-                             std::min({lungo[FR].minY, lungo[SX].minY, lungo[DX].minY}),
-                             std::max({lungo[FR].maxX, lungo[SX].maxX, lungo[DX].maxX}),
-                             std::max({lungo[FR].maxY, lungo[SX].maxY, lungo[DX].maxY})};
-            indiceOstacoli_.cerca(u, sp.candidati);
-            if (sp.candidati.empty())
-                return;
-        }
         for (const Direzione dir : {FR, SX, DX}) {
             const bool filtrato = filtrati[dir];
             sp.ostacoliPossibili[dir].clear();
