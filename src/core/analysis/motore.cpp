@@ -58,6 +58,9 @@ void ScansioneRiferimento(const Traiettorie& tr, const std::vector<Ostacolo>& os
 
 namespace {
 
+/// A projection's outcome before its search: no hit in any direction.
+constexpr TCollisione kNessunaCollisione{};
+
 /// What an examined entry with a hit hands over to the run.
 struct Esito {
     std::int32_t V = 0;
@@ -126,7 +129,10 @@ struct Spazio {
     std::vector<IndiceVeicoli::Candidato> vicini;
     std::array<std::vector<std::uint32_t>, 3> ostacoliPossibili;
     RigaTabella riga;                   // scratch row for `preparaVeicoli`
-    std::vector<Proiezione> proiezioni; // the examined entries of the instant, in list order
+    // The examined entries of the instant, in list order: the first `numeroProiezioni`. The
+    // elements stay from instant to instant and planning sets every field a search reads.
+    std::vector<Proiezione> proiezioni;
+    std::size_t numeroProiezioni = 0;
     // Building a block index: the entry of each key so far, valid when its stamp is `timbroBlocco`.
     std::vector<std::uint32_t> timbriBlocco;
     std::vector<std::uint32_t> postoBlocco;
@@ -334,13 +340,15 @@ private:
         // Every examined entry is planned first, then the vehicle searches, then the obstacle
         // searches; each projection's steps are those of a search on its own.
         const auto istante = tr_[static_cast<std::size_t>(T)];
-        sp.proiezioni.clear();
+        sp.numeroProiezioni = 0;
         for (std::size_t V = 0; V < istante.size(); ++V) {
             const Veicolo& e = istante[V];
             if (sp.timbroPrima[e.chiave] != timbro)
                 continue;
             const std::int32_t p = sp.timbroPrecedente[e.chiave] == timbro ? sp.posizione[e.chiave] : -1;
-            Proiezione& pr = sp.proiezioni.emplace_back();
+            if (sp.numeroProiezioni == sp.proiezioni.size())
+                sp.proiezioni.emplace_back();
+            Proiezione& pr = sp.proiezioni[sp.numeroProiezioni++];
             pr.V = static_cast<std::int32_t>(V);
             pianifica(T, e, p, pr, sp);
         }
@@ -355,27 +363,23 @@ private:
         }
 
         bool esaminatoSenzaColpi = false;
-        Esito esito;
-        for (std::size_t n = 0; n < sp.proiezioni.size(); ++n) {
+        for (std::size_t n = 0; n < sp.numeroProiezioni; ++n) {
             if ((n & 63u) == 63u && fermare()) {
                 stop_.store(true);
                 return;
             }
             Proiezione& pr = sp.proiezioni[n];
             ostacoli(T, pr, sp);
-            esito.veicoli = pr.cv.qualcuna();
-            esito.ostacoli = pr.co.qualcuna();
-            if (esito.veicoli || esito.ostacoli) {
-                esito.V = pr.V;
-                esito.cv = pr.cv;
-                esito.co = pr.co;
-                esito.esaminatoPrima = esaminatoSenzaColpi;
-                if (esito.veicoli && ospite_.preparaVeicoli(static_cast<int>(T), esito.cv, sp.riga)) {
+            const bool colpiVeicoli = pr.cv.qualcuna();
+            const bool colpiOstacoli = pr.co.qualcuna();
+            if (colpiVeicoli || colpiOstacoli) {
+                // Built in place: a hit is copied once, from the projection into the results.
+                Esito& esito =
+                    r.esiti.emplace_back(pr.V, esaminatoSenzaColpi, colpiVeicoli, colpiOstacoli, pr.cv, pr.co);
+                if (colpiVeicoli && ospite_.preparaVeicoli(static_cast<int>(T), esito.cv, sp.riga)) {
                     esito.riga = std::make_unique<RigaTabella>(std::move(sp.riga));
                     sp.riga = RigaTabella{};
                 }
-                r.esiti.push_back(std::move(esito));
-                esito = Esito{};
                 esaminatoSenzaColpi = false;
             } else {
                 esaminatoSenzaColpi = true;
@@ -389,8 +393,8 @@ private:
     {
         pr.esame = &e;
         pr.passi = false;
-        pr.cv = TCollisione{};
-        pr.co = TCollisione{};
+        pr.cv = kNessunaCollisione;
+        pr.co = kNessunaCollisione;
         pr.cv.ID_VeicoloEsame_IstantePrecedente = p;
         pr.co.ID_VeicoloEsame_IstantePrecedente = p;
         if (p < 0)
@@ -466,7 +470,7 @@ private:
     /// where no block decides), so the projections need not go step by step together.
     void veicoliPerPassi(std::int64_t T, Spazio& sp)
     {
-        for (Proiezione& pr : sp.proiezioni) {
+        for (Proiezione& pr : std::span(sp.proiezioni.data(), sp.numeroProiezioni)) {
             if (!pr.passi)
                 continue;
             for (std::int64_t i = T; i <= pr.ultimoVeicoli; ++i) {
