@@ -121,17 +121,30 @@ public:
             raccogliTutti(q, escluso, out);
             return;
         }
+        // Room for every entry read first, then each one written and kept or not without a
+        // branch: which entries a query keeps is anyone's guess.
+        std::size_t letti = sempre_.size();
+        for (int cy = cy0; cy <= cy1; ++cy)
+            letti += inizio_[passo_.indice(cx1, cy) + 1] - inizio_[passo_.indice(cx0, cy)];
+        if (letti == 0)
+            return;
+        out.resize(letti);
+        Candidato* o = out.data();
+        std::size_t n = 0;
+        auto prendi = [&](const Voce& v) {
+            o[n] = {v.r, v.j};
+            n += static_cast<std::size_t>(nonSeparati(v.r, q) & (v.id != escluso));
+        };
         for (int cy = cy0; cy <= cy1; ++cy) {
             const Voce* p = voci_.data() + inizio_[passo_.indice(cx0, cy)];
             const Voce* fine = voci_.data() + inizio_[passo_.indice(cx1, cy) + 1];
             for (; p != fine; ++p)
-                if (nonSeparati(p->r, q) && p->id != escluso)
-                    out.push_back({p->r, p->j});
+                prendi(*p);
         }
         for (const Voce& v : sempre_)
-            if (nonSeparati(v.r, q) && v.id != escluso)
-                out.push_back({v.r, v.j});
-        if (out.size() > 1)
+            prendi(v);
+        out.resize(n);
+        if (n > 1)
             ordina(out);
     }
 
