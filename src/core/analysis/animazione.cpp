@@ -210,7 +210,7 @@ private:
     const std::int64_t istanti_;
     IndiceOstacoli indiceOstacoli_;
     std::unordered_map<std::int64_t, std::unique_ptr<IndiceVeicoli>> griglie_;
-    std::vector<IndiceVeicoli::Candidato> vicini_;
+    IndiceVeicoli::Candidati vicini_;
     std::vector<std::uint32_t> ostacoliVicini_;
     Impronta impronta_{};
 };

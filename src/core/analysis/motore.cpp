@@ -126,7 +126,7 @@ struct Spazio {
     std::vector<RotteMemo> rotte;                // by key: a vehicle keeps its heading for long stretches
     std::uint32_t timbro = 0;
     std::vector<std::uint32_t> candidati;
-    std::vector<IndiceVeicoli::Candidato> vicini;
+    IndiceVeicoli::Candidati vicini;
     std::array<std::vector<std::uint32_t>, 3> ostacoliPossibili;
     RigaTabella riga;                   // scratch row for `preparaVeicoli`
     // The examined entries of the instant, in list order: the first `numeroProiezioni`. The
@@ -140,7 +140,7 @@ struct Spazio {
     std::vector<Riquadro> riquadriBlocco;
     std::vector<std::int32_t> idBlocco;
     std::vector<std::uint32_t> voceMembro; // the entry of each observation of the block being built
-    std::vector<IndiceVeicoli::Candidato> viciniBlocco; // the block entries near the current range
+    IndiceVeicoli::Candidati viciniBlocco; // the block entries near the current range
 };
 
 /// Indexes given back when no step reads them any more, their memory kept for the next ones.

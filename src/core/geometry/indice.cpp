@@ -233,14 +233,14 @@ void IndiceVeicoli::completa(std::size_t n)
         inizio_, voci_);
 }
 
-void IndiceVeicoli::raccogliTutti(const Riquadro& q, std::int32_t escluso, std::vector<Candidato>& out) const
+void IndiceVeicoli::raccogliTutti(const Riquadro& q, std::int32_t escluso, Candidati& out) const
 {
     for (const Voce& v : tutti_)
         if (nonSeparati(v.r, q) && v.id != escluso)
             out.push_back({v.r, v.j});
 }
 
-void IndiceVeicoli::ordina(std::vector<Candidato>& v)
+void IndiceVeicoli::ordina(Candidati& v)
 {
     // A handful of entries at most, as a rule: insertion sort, then drop the repeats of a box
     // entered in several cells.
@@ -259,7 +259,7 @@ void IndiceVeicoli::ordina(std::vector<Candidato>& v)
 void IndiceVeicoli::cerca(TPointF minimo, TPointF massimo, std::int32_t escluso,
                           std::vector<std::uint32_t>& out) const
 {
-    std::vector<Candidato> trovati;
+    Candidati trovati;
     raccogli(Riquadro{minimo.X, minimo.Y, massimo.X, massimo.Y}, escluso, trovati);
     out.clear();
     for (const Candidato& c : trovati)

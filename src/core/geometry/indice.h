@@ -4,7 +4,10 @@
 #include "core/model/veicolo.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace core {
@@ -101,6 +104,30 @@ public:
         Riquadro r;
         std::uint32_t j;
     };
+    /// Allocates like `std::allocator` but leaves new elements unset when a list grows: a
+    /// query makes room for every entry it reads and writes each one before it counts.
+    template <class T>
+    struct SenzaAzzerare : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = SenzaAzzerare<U>;
+        };
+        SenzaAzzerare() = default;
+        template <class U>
+        SenzaAzzerare(const SenzaAzzerare<U>&) noexcept {}
+        template <class U>
+        void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+        {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... A>
+        void construct(U* p, A&&... a)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+        }
+    };
+    /// The entries a query gives.
+    using Candidati = std::vector<Candidato, SenzaAzzerare<Candidato>>;
 
     void costruisci(std::span<const Veicolo> veicoli);
     /// The same over boxes and identifiers given apart (entry j has `riquadri[j]`, `id[j]`).
@@ -108,7 +135,7 @@ public:
 
     /// Fills `out` with the entries, by ascending j and once each, whose box is not strictly
     /// apart from `q` and whose `identificativo` differs from `escluso`.
-    void raccogli(const Riquadro& q, std::int32_t escluso, std::vector<Candidato>& out) const
+    void raccogli(const Riquadro& q, std::int32_t escluso, Candidati& out) const
     {
         out.clear();
         if (!(q.minX <= q.maxX && q.minY <= q.maxY)) { // reversed (or NaN) query: rare
@@ -149,7 +176,7 @@ public:
     }
 
     /// Puts entries found in list order (ascending j), each once, as `raccogli` gives them.
-    static void ordina(std::vector<Candidato>& v);
+    static void ordina(Candidati& v);
 
     /// The indices that `raccogli` gives for the box [minimo, massimo].
     void cerca(TPointF minimo, TPointF massimo, std::int32_t escluso, std::vector<std::uint32_t>& out) const;
@@ -160,7 +187,7 @@ private:
         std::int32_t id;
         std::uint32_t j;
     };
-    void raccogliTutti(const Riquadro& q, std::int32_t escluso, std::vector<Candidato>& out) const;
+    void raccogliTutti(const Riquadro& q, std::int32_t escluso, Candidati& out) const;
     void aggiungiVoce(const Riquadro& r, std::int32_t id, std::uint32_t j);
     void completa(std::size_t n);
 
