@@ -90,6 +90,9 @@ struct IndiceBlocco {
     IndiceVeicoli indice;
     std::vector<std::uint32_t> inizioMembri; ///< entry k stands for membri[inizioMembri[k] .. inizioMembri[k + 1])
     std::vector<Membro> membri;
+    std::int64_t primoIstante = 0; ///< the block's first instant (some may be left out)
+    /// The first observation of entry k at instant primoIstante + d, at k * instants + d (-1: none).
+    std::vector<std::int32_t> primoAllIstante;
 };
 
 /// One examined entry of an instant and its projection, followed step by step.
@@ -615,6 +618,13 @@ private:
         for (std::size_t k = voci; k > 0; --k) // each start moved to its group's end: back one group
             b->inizioMembri[k] = b->inizioMembri[k - 1];
         b->inizioMembri[0] = 0;
+        b->primoIstante = m * kIstantiBlocco;
+        b->primoAllIstante.assign(voci * static_cast<std::size_t>(kIstantiBlocco), -1);
+        for (std::size_t k = 0; k < voci; ++k) {
+            for (std::uint32_t n = b->inizioMembri[k + 1]; n-- > b->inizioMembri[k];) // the first one last
+                b->primoAllIstante[k * kIstantiBlocco + static_cast<std::size_t>(b->membri[n].istante - b->primoIstante)] =
+                    static_cast<std::int32_t>(n);
+        }
         fineBlocchi_[static_cast<std::size_t>(m)] = fine;
         blocchi_[m].store(b, std::memory_order_release);
         return *b;
@@ -629,10 +639,13 @@ private:
         for (const IndiceVeicoli::Candidato& c : sp.viciniBlocco) {
             if (!nonSeparati(c.r, q))
                 continue;
-            const IndiceBlocco::Membro* p = b.membri.data() + b.inizioMembri[c.j];
+            const std::int32_t primo =
+                b.primoAllIstante[c.j * kIstantiBlocco + static_cast<std::size_t>(i - b.primoIstante)];
+            if (primo < 0)
+                continue;
             const IndiceBlocco::Membro* fine = b.membri.data() + b.inizioMembri[c.j + 1];
-            for (; p != fine && p->istante <= i; ++p)
-                if (p->istante == i && nonSeparati(p->r, q))
+            for (const IndiceBlocco::Membro* p = b.membri.data() + primo; p != fine && p->istante == i; ++p)
+                if (nonSeparati(p->r, q))
                     sp.vicini.push_back({p->r, p->j});
         }
         if (sp.vicini.size() > 1)
