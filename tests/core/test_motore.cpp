@@ -308,6 +308,30 @@ TEST(MotoreVeloce, OfTwoVehiclesMetAtOneStepTheFirstInTheInstantsListWins)
     expectUguali(r[0], r[1]);
 }
 
+TEST(MotoreVeloce, AVehicleListedTwiceAtAnInstantIsMetWhereItsSecondLineIs)
+{
+    // Vehicle 2 has two lines at every instant, the first far off, the second ahead of
+    // vehicle 1: the hit must come from the second line.
+    const double dt = 0.5;
+    Risultato r[2];
+    for (const core::Motore motore : {core::Motore::Riferimento, core::Motore::Veloce}) {
+        ModelloProva m(motore);
+        auto& tr = m.dataset.traiettorie;
+        for (int k = 0; k < 16; ++k) {
+            tr.nuovoIstante(dt);
+            aggiungiVeicolo(tr, "1", 1, k * dt, TPointF{static_cast<float>(5.0 * k), 0.0f}, 0.0, 36.0, 4.0, 1.8);
+            aggiungiVeicolo(tr, "2", 2, k * dt, TPointF{55.0f, 300.0f}, 0.0, 0.0, 4.0, 1.8);
+            aggiungiVeicolo(tr, "2", 2, k * dt, TPointF{55.0f, 0.0f}, 0.0, 0.0, 4.0, 1.8);
+        }
+        OspiteRegistro ospite;
+        core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
+        r[motore == core::Motore::Veloce] = risultato(m, ospite);
+    }
+    ASSERT_FALSE(r[0].tabella.empty());
+    EXPECT_EQ(r[0].tabella.front()[5], "2");
+    expectUguali(r[0], r[1]);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The bundled sample
 
