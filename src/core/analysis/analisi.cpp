@@ -383,6 +383,11 @@ void scansioneInFlusso(Modello& m, FlussoIstanti& flusso, const ParametriScansio
         scansione.scansiona(fettaPar);
         T = fine + 1;
         flusso.rilascia(static_cast<std::size_t>(T - 2)); // instant T looks back at T - 2
+        // The lists of the collisions grow about as the instants go: room for the rest of the
+        // file, with a quarter to spare.
+        const auto fatti = static_cast<double>(T - std::max<std::int64_t>(parametri.primo, 2));
+        const auto tutti = static_cast<double>(ultimo + 1 - std::max<std::int64_t>(parametri.primo, 2));
+        m.risultati.acc.prevedi(1.25 * tutti / fatti);
     }
 }
 

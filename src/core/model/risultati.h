@@ -29,6 +29,13 @@ struct Accumulatori {
     std::vector<float> DistrElastici, DistrRigidi;
 
     void clear() { *this = Accumulatori{}; }
+
+    /// Makes room ahead in a run that has done part of its work, for lists expected to reach
+    /// `fattore` times their present length: a list then moves once or twice as it fills
+    /// instead of at every doubling, each move into fresh memory. Never less than twice the
+    /// room a list has when it moves at all, so an estimate that keeps rising costs no more
+    /// moves than the doublings. The room stays untouched until the lists fill it.
+    void prevedi(double fattore);
 };
 
 /// What an analysis run leaves: the accumulators, the console report and the individual
