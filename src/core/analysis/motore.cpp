@@ -108,9 +108,25 @@ struct Proiezione {
     std::int64_t bloccoFino = -1; ///< last step of the block range decided on
     bool salta = false;           ///< nobody near the whole range: its steps are skipped
     const IndiceBlocco* blocco = nullptr; ///< the range's block, or null: the steps ask the grids
+    /// The outcomes of the vehicle and the obstacle searches, written from their first hit on
+    /// (`colpiVeicoli`, `colpiOstacoli`); until then they hold whatever an earlier one left.
     TCollisione cv;
     TCollisione co;
+    bool colpiVeicoli = false;
+    bool colpiOstacoli = false;
+    std::int32_t precedente = -1; ///< the examined vehicle's entry at T - 1, for the outcomes
 };
+
+/// The outcome `rec` of a search about to record a hit: a fresh one at the first hit.
+inline TCollisione& esitoDaScrivere(TCollisione& rec, bool& scritto, std::int32_t precedente)
+{
+    if (!scritto) {
+        rec = kNessunaCollisione;
+        rec.ID_VeicoloEsame_IstantePrecedente = precedente;
+        scritto = true;
+    }
+    return rec;
+}
 
 /// The headings of a key's last projection on this thread, and the heading and veer angle
 /// they were computed from (by their bits: equal bits, equal headings).
@@ -373,12 +389,14 @@ private:
             }
             Proiezione& pr = sp.proiezioni[n];
             ostacoli(T, pr, sp);
-            const bool colpiVeicoli = pr.cv.qualcuna();
-            const bool colpiOstacoli = pr.co.qualcuna();
+            const bool colpiVeicoli = pr.colpiVeicoli;
+            const bool colpiOstacoli = pr.colpiOstacoli;
             if (colpiVeicoli || colpiOstacoli) {
-                // Built in place: a hit is copied once, from the projection into the results.
-                Esito& esito =
-                    r.esiti.emplace_back(pr.V, esaminatoSenzaColpi, colpiVeicoli, colpiOstacoli, pr.cv, pr.co);
+                // Built in place: a hit is copied once, from the projection into the results
+                // (an outcome without hits is never read).
+                Esito& esito = r.esiti.emplace_back(pr.V, esaminatoSenzaColpi, colpiVeicoli, colpiOstacoli,
+                                                    colpiVeicoli ? pr.cv : kNessunaCollisione,
+                                                    colpiOstacoli ? pr.co : kNessunaCollisione);
                 if (colpiVeicoli && ospite_.preparaVeicoli(static_cast<int>(T), esito.cv, sp.riga)) {
                     esito.riga = std::make_unique<RigaTabella>(std::move(sp.riga));
                     sp.riga = RigaTabella{};
@@ -396,10 +414,9 @@ private:
     {
         pr.esame = &e;
         pr.passi = false;
-        pr.cv = kNessunaCollisione;
-        pr.co = kNessunaCollisione;
-        pr.cv.ID_VeicoloEsame_IstantePrecedente = p;
-        pr.co.ID_VeicoloEsame_IstantePrecedente = p;
+        pr.colpiVeicoli = false;
+        pr.colpiOstacoli = false;
+        pr.precedente = p;
         if (p < 0)
             return;
         const Veicolo& s = tr_[static_cast<std::size_t>(T - 1)][static_cast<std::size_t>(p)];
@@ -461,7 +478,7 @@ private:
                 TPointF centro{};
                 const int j = colpisceOstacolo(impronta, filtrato, sp.ostacoliPossibili[dir], centro, sp);
                 if (j >= 0) {
-                    registraColpo(pr.co, dir, j, t, i, impronta, centro);
+                    registraColpo(esitoDaScrivere(pr.co, pr.colpiOstacoli, pr.precedente), dir, j, t, i, impronta, centro);
                     break;
                 }
             }
@@ -696,7 +713,8 @@ private:
                     continue;
                 TPointF centro{};
                 if (VeicoliInCollisione(candidati[c.j], impronta, centro)) {
-                    registraColpo(pr.cv, dir, static_cast<std::int32_t>(c.j), t, i, impronta, centro);
+                    registraColpo(esitoDaScrivere(pr.cv, pr.colpiVeicoli, pr.precedente), dir, static_cast<std::int32_t>(c.j),
+                                  t, i, impronta, centro);
                     pr.cerca[dir] = false;
                     break;
                 }
