@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace core {
 
 // The stepping of a distraction, shared by every engine that projects footprints: the vehicle
@@ -151,30 +155,50 @@ inline bool pianificaProiezione(const Veicolo& e, const Veicolo& s, std::int64_t
 /// starting from (-1, -1) and (1e6, 1e6).
 struct LimitiImpronta {
     bool dritto = true;
-    TPointF minimo{}, massimo{}; // straight on: extremes of the starting corners; veering: corner [0]
-    double oMinX = 0, oMinY = 0, oMaxX = 0, oMaxY = 0;
-    double margineX = 0, margineY = 0;
+    /// Straight on: the extremes of the starting corners; veering: corner [0], twice.
+    std::array<double, 2> minimo{}, massimo{};
+    /// Veering: the box's offsets from corner [0], margins included.
+    std::array<double, 2> basso{}, alto{};
 
     Riquadro riquadro(double d, const Rotta& h) const
     {
-        Riquadro r;
+#if defined(__SSE2__)
+        // X and Y side by side: the same roundings, half the instructions.
+        const __m128d spostamento = _mm_mul_pd(_mm_set1_pd(d), _mm_set_pd(h.sin, h.cos));
+        const __m128 a = _mm_cvtpd_ps(_mm_add_pd(_mm_loadu_pd(minimo.data()), spostamento));
+        __m128 r;
         if (dritto) {
-            const TPointF a = spostaLungo(minimo, d, h.cos, h.sin);
-            const TPointF b = spostaLungo(massimo, d, h.cos, h.sin);
-            r = {a.X, a.Y, b.X, b.Y};
+            const __m128 b = _mm_cvtpd_ps(_mm_add_pd(_mm_loadu_pd(massimo.data()), spostamento));
+            r = _mm_movelh_ps(a, b);
         } else {
-            const TPointF p0 = spostaLungo(minimo, d, h.cos, h.sin);
-            r = {static_cast<float>(p0.X + (oMinX - margineX)), static_cast<float>(p0.Y + (oMinY - margineY)),
-                 static_cast<float>(p0.X + (oMaxX + margineX)),
-                 static_cast<float>(p0.Y + (oMaxY + margineY))};
+            const __m128d p0 = _mm_cvtps_pd(a);
+            r = _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(p0, _mm_loadu_pd(basso.data()))),
+                              _mm_cvtpd_ps(_mm_add_pd(p0, _mm_loadu_pd(alto.data()))));
+        }
+        // min(x, c) is x < c ? x : c and max(x, c) is x > c ? x : c, as the vehicle test starts.
+        r = _mm_shuffle_ps(_mm_min_ps(r, _mm_set1_ps(1000000.0f)), _mm_max_ps(r, _mm_set1_ps(-1.0f)),
+                           _MM_SHUFFLE(3, 2, 1, 0));
+        alignas(16) float v[4];
+        _mm_store_ps(v, r);
+        return {v[0], v[1], v[2], v[3]};
+#else
+        Riquadro r;
+        const TPointF a{static_cast<float>(minimo[0] + d * h.cos), static_cast<float>(minimo[1] + d * h.sin)};
+        if (dritto) {
+            r = {a.X, a.Y, static_cast<float>(massimo[0] + d * h.cos), static_cast<float>(massimo[1] + d * h.sin)};
+        } else {
+            r = {static_cast<float>(a.X + basso[0]), static_cast<float>(a.Y + basso[1]),
+                 static_cast<float>(a.X + alto[0]), static_cast<float>(a.Y + alto[1])};
         }
         r.maxX = r.maxX > -1.0f ? r.maxX : -1.0f;
         r.maxY = r.maxY > -1.0f ? r.maxY : -1.0f;
         r.minX = r.minX < 1000000.0f ? r.minX : 1000000.0f;
         r.minY = r.minY < 1000000.0f ? r.minY : 1000000.0f;
         return r;
+#endif
     }
 };
+
 
 /// The limits of the three directions of a projection whose steps end at `ultimo`; false when
 /// an input is not finite (the steps then build every footprint).
@@ -195,33 +219,37 @@ inline bool limitiDi(const PianoProiezione& piano, std::int64_t ultimo, std::arr
         return false;
     LimitiImpronta& fr = out[FR];
     fr.dritto = true;
-    fr.minimo = fr.massimo = c[0];
+    TPointF minimo = c[0], massimo = c[0];
     for (const TPointF& p : c) {
-        fr.minimo = {std::min(fr.minimo.X, p.X), std::min(fr.minimo.Y, p.Y)};
-        fr.massimo = {std::max(fr.massimo.X, p.X), std::max(fr.massimo.Y, p.Y)};
+        minimo = {std::min(minimo.X, p.X), std::min(minimo.Y, p.Y)};
+        massimo = {std::max(massimo.X, p.X), std::max(massimo.Y, p.Y)};
     }
+    fr.minimo = {minimo.X, minimo.Y};
+    fr.massimo = {massimo.X, massimo.Y};
     for (const Direzione dir : {SX, DX}) {
         const Rotta& h = piano.rotte[dir];
         LimitiImpronta& l = out[dir];
         l.dritto = false;
-        l.minimo = c[0];
+        l.minimo = l.massimo = {c[0].X, c[0].Y};
         const double ax = L * h.cos, ay = L * h.sin, bx = W * h.cosLato, by = W * h.sinLato;
-        l.oMinX = std::min({0.0, ax, bx, ax + bx});
-        l.oMaxX = std::max({0.0, ax, bx, ax + bx});
-        l.oMinY = std::min({0.0, ay, by, ay + by});
-        l.oMaxY = std::max({0.0, ay, by, ay + by});
+        const double oMinX = std::min({0.0, ax, bx, ax + bx});
+        const double oMaxX = std::max({0.0, ax, bx, ax + bx});
+        const double oMinY = std::min({0.0, ay, by, ay + by});
+        const double oMaxY = std::max({0.0, ay, by, ay + by});
         // Corner [0] moves monotonically with the distance, so its extremes over the steps are
         // those of the first and last step. The margin: three roundings of at most 2^-24 of
         // the value each, and the rounding of the box itself, with room to spare.
         const TPointF a = spostaLungo(c[0], dPrimo, h.cos, h.sin);
         const TPointF b = spostaLungo(c[0], dUltimo, h.cos, h.sin);
         const double estensione = std::fabs(L) + std::fabs(W) + 1.0;
-        l.margineX = (std::max(std::fabs(static_cast<double>(a.X)), std::fabs(static_cast<double>(b.X))) +
-                      estensione) *
-                     1e-6;
-        l.margineY = (std::max(std::fabs(static_cast<double>(a.Y)), std::fabs(static_cast<double>(b.Y))) +
-                      estensione) *
-                     1e-6;
+        const double margineX =
+            (std::max(std::fabs(static_cast<double>(a.X)), std::fabs(static_cast<double>(b.X))) + estensione) *
+            1e-6;
+        const double margineY =
+            (std::max(std::fabs(static_cast<double>(a.Y)), std::fabs(static_cast<double>(b.Y))) + estensione) *
+            1e-6;
+        l.basso = {oMinX - margineX, oMinY - margineY};
+        l.alto = {oMaxX + margineX, oMaxY + margineY};
     }
     return true;
 }
