@@ -538,18 +538,7 @@ private:
     /// d2, together.
     static Riquadro riquadroSpazzato(const Proiezione& pr, double d1, double d2, const std::array<bool, 3>& quali)
     {
-        constexpr float inf = std::numeric_limits<float>::infinity();
-        Riquadro q{inf, inf, -inf, -inf};
-        for (const Direzione dir : {FR, SX, DX}) {
-            if (!quali[dir])
-                continue;
-            for (const double d : {d1, d2}) {
-                const Riquadro r = pr.limiti[dir].riquadro(d, pr.piano.rotte[dir]);
-                q = {std::min(q.minX, r.minX), std::min(q.minY, r.minY), std::max(q.maxX, r.maxX),
-                     std::max(q.maxY, r.maxY)};
-            }
-        }
-        return q;
+        return riquadroDeiLimiti(pr.limiti, pr.piano.rotte, quali, std::array<double, 2>{d1, d2});
     }
 
     /// The instants that block m holds end before this one: the blocks leave out the table's
@@ -683,18 +672,16 @@ private:
         const double t = piano.tempo(i);
         const double d = piano.distanza(t);
         Riquadro unione{inf, inf, -inf, -inf};
-        for (const Direzione dir : {FR, SX, DX}) {
-            if (!pr.cerca[dir])
-                continue;
-            Riquadro r;
-            if (pr.conLimiti) {
-                r = pr.limiti[dir].riquadro(d, piano.rotte[dir]);
-            } else {
+        if (pr.conLimiti) {
+            unione = riquadroDeiLimiti(pr.limiti, piano.rotte, pr.cerca, std::array<double, 1>{d});
+        } else {
+            for (const Direzione dir : {FR, SX, DX}) {
+                if (!pr.cerca[dir])
+                    continue;
                 costruisciImpronta(s, dir, d, piano.rotte[dir], impronta);
-                r = {impronta[5].X, impronta[5].Y, impronta[4].X, impronta[4].Y};
+                unione = {std::min(unione.minX, impronta[5].X), std::min(unione.minY, impronta[5].Y),
+                          std::max(unione.maxX, impronta[4].X), std::max(unione.maxY, impronta[4].Y)};
             }
-            unione = {std::min(unione.minX, r.minX), std::min(unione.minY, r.minY),
-                      std::max(unione.maxX, r.maxX), std::max(unione.maxY, r.maxY)};
         }
         if (pr.blocco) // never itself
             viciniDalBlocco(*pr.blocco, i, unione, sp);

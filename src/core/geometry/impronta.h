@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 
 #if defined(__SSE2__)
@@ -163,23 +164,8 @@ struct LimitiImpronta {
     Riquadro riquadro(double d, const Rotta& h) const
     {
 #if defined(__SSE2__)
-        // X and Y side by side: the same roundings, half the instructions.
-        const __m128d spostamento = _mm_mul_pd(_mm_set1_pd(d), _mm_set_pd(h.sin, h.cos));
-        const __m128 a = _mm_cvtpd_ps(_mm_add_pd(_mm_loadu_pd(minimo.data()), spostamento));
-        __m128 r;
-        if (dritto) {
-            const __m128 b = _mm_cvtpd_ps(_mm_add_pd(_mm_loadu_pd(massimo.data()), spostamento));
-            r = _mm_movelh_ps(a, b);
-        } else {
-            const __m128d p0 = _mm_cvtps_pd(a);
-            r = _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(p0, _mm_loadu_pd(basso.data()))),
-                              _mm_cvtpd_ps(_mm_add_pd(p0, _mm_loadu_pd(alto.data()))));
-        }
-        // min(x, c) is x < c ? x : c and max(x, c) is x > c ? x : c, as the vehicle test starts.
-        r = _mm_shuffle_ps(_mm_min_ps(r, _mm_set1_ps(1000000.0f)), _mm_max_ps(r, _mm_set1_ps(-1.0f)),
-                           _MM_SHUFFLE(3, 2, 1, 0));
         alignas(16) float v[4];
-        _mm_store_ps(v, r);
+        _mm_store_ps(v, riquadroSse(d, h));
         return {v[0], v[1], v[2], v[3]};
 #else
         Riquadro r;
@@ -197,7 +183,65 @@ struct LimitiImpronta {
         return r;
 #endif
     }
+
+#if defined(__SSE2__)
+    /// `riquadro` as {minX, minY, maxX, maxY} in one register.
+    __m128 riquadroSse(double d, const Rotta& h) const
+    {
+        // X and Y side by side: the same roundings, half the instructions.
+        const __m128d spostamento = _mm_mul_pd(_mm_set1_pd(d), _mm_set_pd(h.sin, h.cos));
+        const __m128 a = _mm_cvtpd_ps(_mm_add_pd(_mm_loadu_pd(minimo.data()), spostamento));
+        __m128 r;
+        if (dritto) {
+            const __m128 b = _mm_cvtpd_ps(_mm_add_pd(_mm_loadu_pd(massimo.data()), spostamento));
+            r = _mm_movelh_ps(a, b);
+        } else {
+            const __m128d p0 = _mm_cvtps_pd(a);
+            r = _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(p0, _mm_loadu_pd(basso.data()))),
+                              _mm_cvtpd_ps(_mm_add_pd(p0, _mm_loadu_pd(alto.data()))));
+        }
+        // min(x, c) is x < c ? x : c and max(x, c) is x > c ? x : c, as the vehicle test starts.
+        return _mm_shuffle_ps(_mm_min_ps(r, _mm_set1_ps(1000000.0f)), _mm_max_ps(r, _mm_set1_ps(-1.0f)),
+                              _MM_SHUFFLE(3, 2, 1, 0));
+    }
+#endif
 };
+
+/// The box holding the cheap boxes of the directions in `quali` at each distance of `d`,
+/// direction by direction; {inf, inf, -inf, -inf} when `quali` has none.
+template <std::size_t N>
+inline Riquadro riquadroDeiLimiti(const std::array<LimitiImpronta, 3>& limiti, const std::array<Rotta, 3>& rotte,
+                                  const std::array<bool, 3>& quali, const std::array<double, N>& d)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+#if defined(__SSE2__)
+    // min(r, q) is r < q ? r : q and max(r, q) is r > q ? r : q, as std::min(q, r) and std::max(q, r).
+    __m128 q = _mm_setr_ps(inf, inf, -inf, -inf);
+    for (const Direzione dir : {FR, SX, DX}) {
+        if (!quali[dir])
+            continue;
+        for (const double di : d) {
+            const __m128 r = limiti[dir].riquadroSse(di, rotte[dir]);
+            q = _mm_shuffle_ps(_mm_min_ps(r, q), _mm_max_ps(r, q), _MM_SHUFFLE(3, 2, 1, 0));
+        }
+    }
+    alignas(16) float v[4];
+    _mm_store_ps(v, q);
+    return {v[0], v[1], v[2], v[3]};
+#else
+    Riquadro q{inf, inf, -inf, -inf};
+    for (const Direzione dir : {FR, SX, DX}) {
+        if (!quali[dir])
+            continue;
+        for (const double di : d) {
+            const Riquadro r = limiti[dir].riquadro(di, rotte[dir]);
+            q = {std::min(q.minX, r.minX), std::min(q.minY, r.minY), std::max(q.maxX, r.maxX),
+                 std::max(q.maxY, r.maxY)};
+        }
+    }
+    return q;
+#endif
+}
 
 
 /// The limits of the three directions of a projection whose steps end at `ultimo`; false when
