@@ -472,9 +472,16 @@ private:
                 indiceOstacoli_.cerca(lungo[dir], sp.ostacoliPossibili[dir]);
             if (filtrato && sp.ostacoliPossibili[dir].empty())
                 continue; // no obstacle near the whole path
+            // The cheap box of a step holds its footprint's box: a step whose cheap box meets
+            // none of the obstacles near the path cannot meet one.
+            const bool saltaLontani = filtrato && pr.conLimiti;
             for (std::int64_t i = T; i <= ultimoOstacoli; ++i) {
                 const double t = piano.tempo(i);
-                costruisciImpronta(s, dir, piano.distanza(t), piano.rotte[dir], impronta);
+                const double d = piano.distanza(t);
+                if (saltaLontani && i <= pr.ultimoVeicoli &&
+                    !qualcunoVicino(pr.limiti[dir].riquadro(d, piano.rotte[dir]), sp.ostacoliPossibili[dir]))
+                    continue;
+                costruisciImpronta(s, dir, d, piano.rotte[dir], impronta);
                 TPointF centro{};
                 const int j = colpisceOstacolo(impronta, filtrato, sp.ostacoliPossibili[dir], centro, sp);
                 if (j >= 0) {
@@ -483,6 +490,15 @@ private:
                 }
             }
         }
+    }
+
+    /// Whether any obstacle of `lista` has a box not apart from `q`.
+    bool qualcunoVicino(const Riquadro& q, const std::vector<std::uint32_t>& lista) const
+    {
+        for (const std::uint32_t j : lista)
+            if (nonSeparati(indiceOstacoli_.riquadro(j), q))
+                return true;
+        return false;
     }
 
     /// The vehicle searches of the instant's projections, one after the other. Each step
