@@ -501,6 +501,15 @@ private:
         return false;
     }
 
+    /// Whether any entry of `vicini` has a box not apart from `q`.
+    static bool vicinoAQualcuno(const Riquadro& q, const IndiceVeicoli::Candidati& vicini)
+    {
+        for (const IndiceVeicoli::Candidato& c : vicini)
+            if (nonSeparati(c.r, q))
+                return true;
+        return false;
+    }
+
     /// The vehicle searches of the instant's projections, one after the other. Each step
     /// reads the entries of the range's block near the projection (or the instant's grid
     /// where no block decides), so the projections need not go step by step together.
@@ -708,6 +717,10 @@ private:
         const auto candidati = tr_[static_cast<std::size_t>(i)];
         for (const Direzione dir : {FR, SX, DX}) {
             if (!pr.cerca[dir])
+                continue;
+            // The direction's cheap box holds its footprint's box: with no entry near it, the
+            // footprint would meet none.
+            if (pr.conLimiti && !vicinoAQualcuno(pr.limiti[dir].riquadro(d, piano.rotte[dir]), sp.vicini))
                 continue;
             costruisciImpronta(s, dir, d, piano.rotte[dir], impronta);
             const Riquadro r{impronta[5].X, impronta[5].Y, impronta[4].X, impronta[4].Y};
