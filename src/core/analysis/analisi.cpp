@@ -387,7 +387,7 @@ void scansioneInFlusso(Modello& m, FlussoIstanti& flusso, const ParametriScansio
         // file, with a quarter to spare.
         const auto fatti = static_cast<double>(T - std::max<std::int64_t>(parametri.primo, 2));
         const auto tutti = static_cast<double>(ultimo + 1 - std::max<std::int64_t>(parametri.primo, 2));
-        m.risultati.acc.prevedi(1.25 * tutti / fatti);
+        m.risultati.acc.prevedi(1.25 * tutti / fatti, static_cast<double>(fetta) / fatti);
     }
 }
 

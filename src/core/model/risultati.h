@@ -34,8 +34,10 @@ struct Accumulatori {
     /// `fattore` times their present length: a list then moves once or twice as it fills
     /// instead of at every doubling, each move into fresh memory. Never less than twice the
     /// room a list has when it moves at all, so an estimate that keeps rising costs no more
-    /// moves than the doublings. The room stays untouched until the lists fill it.
-    void prevedi(double fattore);
+    /// moves than the doublings. The room beyond each list's end, up to `prossimi` times its
+    /// length (what the next part of the work should add), is mapped at once, the rest stays
+    /// untouched until the lists fill it.
+    void prevedi(double fattore, double prossimi);
 };
 
 /// What an analysis run leaves: the accumulators, the console report and the individual

@@ -10,6 +10,11 @@ namespace core {
 /// page fault per 2 MB instead of one per 4 KB. Only a hint; the contents are not touched.
 void adviseHugePages(const void* data, std::size_t bytes);
 
+/// Has the system map now the whole 4 KB pages inside `bytes` bytes at `data`, ready for
+/// writing, where it offers that: one call instead of a page fault per page when a buffer's
+/// reserved room is about to be filled. Only a request; the contents are not touched.
+void prepareForWriting(void* data, std::size_t bytes);
+
 /// `adviseHugePages` over the room a vector has reserved.
 template <class T> void adviseHugePages(const std::vector<T>& v)
 {
