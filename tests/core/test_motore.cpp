@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -277,27 +278,38 @@ TEST(MotoreVeloce, FootprintBoxFromTheStartingValuesReachesANeighbourOneStepAway
     }
 }
 
-TEST(MotoreVeloce, OfTwoVehiclesMetAtOneStepTheFirstInTheInstantsListWins)
+/// Both engines on vehicle 1 driving along the X axis at 36 km/h (16 instants of 0.5 s), with
+/// whatever `altri(tr, k, t)` adds after it at instant k (time t); [0] the reference's results.
+template <class Altri>
+std::array<Risultato, 2> conIlVeicolo1(Altri&& altri)
 {
-    // Two vehicles stand on one spot ahead of vehicle 1; the one listed first at an instant
-    // joins the scene later than the other, so by order of appearance it comes second. The
-    // hit must go to the first in the list of the instant of the step.
     const double dt = 0.5;
-    Risultato r[2];
+    std::array<Risultato, 2> r;
     for (const core::Motore motore : {core::Motore::Riferimento, core::Motore::Veloce}) {
         ModelloProva m(motore);
         auto& tr = m.dataset.traiettorie;
         for (int k = 0; k < 16; ++k) {
             tr.nuovoIstante(dt);
             aggiungiVeicolo(tr, "1", 1, k * dt, TPointF{static_cast<float>(5.0 * k), 0.0f}, 0.0, 36.0, 4.0, 1.8);
-            if (k >= 9)
-                aggiungiVeicolo(tr, "2", 2, k * dt, TPointF{55.0f, 0.0f}, 0.0, 0.0, 4.0, 1.8);
-            aggiungiVeicolo(tr, "3", 3, k * dt, TPointF{55.0f, 0.0f}, 0.0, 0.0, 4.0, 1.8);
+            altri(tr, k, k * dt);
         }
         OspiteRegistro ospite;
         core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
         r[motore == core::Motore::Veloce] = risultato(m, ospite);
     }
+    return r;
+}
+
+TEST(MotoreVeloce, OfTwoVehiclesMetAtOneStepTheFirstInTheInstantsListWins)
+{
+    // Two vehicles stand on one spot ahead of vehicle 1; the one listed first at an instant
+    // joins the scene later than the other, so by order of appearance it comes second. The
+    // hit must go to the first in the list of the instant of the step.
+    const auto r = conIlVeicolo1([](core::Traiettorie& tr, int k, double t) {
+        if (k >= 9)
+            aggiungiVeicolo(tr, "2", 2, t, TPointF{55.0f, 0.0f}, 0.0, 0.0, 4.0, 1.8);
+        aggiungiVeicolo(tr, "3", 3, t, TPointF{55.0f, 0.0f}, 0.0, 0.0, 4.0, 1.8);
+    });
     ASSERT_FALSE(r[0].tabella.empty());
     bool primo = false;
     for (const auto& riga : r[0].tabella) {
@@ -312,21 +324,10 @@ TEST(MotoreVeloce, AVehicleListedTwiceAtAnInstantIsMetWhereItsSecondLineIs)
 {
     // Vehicle 2 has two lines at every instant, the first far off, the second ahead of
     // vehicle 1: the hit must come from the second line.
-    const double dt = 0.5;
-    Risultato r[2];
-    for (const core::Motore motore : {core::Motore::Riferimento, core::Motore::Veloce}) {
-        ModelloProva m(motore);
-        auto& tr = m.dataset.traiettorie;
-        for (int k = 0; k < 16; ++k) {
-            tr.nuovoIstante(dt);
-            aggiungiVeicolo(tr, "1", 1, k * dt, TPointF{static_cast<float>(5.0 * k), 0.0f}, 0.0, 36.0, 4.0, 1.8);
-            aggiungiVeicolo(tr, "2", 2, k * dt, TPointF{55.0f, 300.0f}, 0.0, 0.0, 4.0, 1.8);
-            aggiungiVeicolo(tr, "2", 2, k * dt, TPointF{55.0f, 0.0f}, 0.0, 0.0, 4.0, 1.8);
-        }
-        OspiteRegistro ospite;
-        core::EseguiAnalisi(m, 0, ospite, core::silentFeedback());
-        r[motore == core::Motore::Veloce] = risultato(m, ospite);
-    }
+    const auto r = conIlVeicolo1([](core::Traiettorie& tr, int, double t) {
+        aggiungiVeicolo(tr, "2", 2, t, TPointF{55.0f, 300.0f}, 0.0, 0.0, 4.0, 1.8);
+        aggiungiVeicolo(tr, "2", 2, t, TPointF{55.0f, 0.0f}, 0.0, 0.0, 4.0, 1.8);
+    });
     ASSERT_FALSE(r[0].tabella.empty());
     EXPECT_EQ(r[0].tabella.front()[5], "2");
     expectUguali(r[0], r[1]);
