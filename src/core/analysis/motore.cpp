@@ -63,6 +63,12 @@ constexpr TCollisione kNessunaCollisione{};
 
 /// What an examined entry with a hit hands over to the run.
 struct Esito {
+    Esito(std::int32_t v, bool prima, bool colpiVeicoli, bool colpiOstacoli, const TCollisione& veicolo,
+          const TCollisione& ostacolo)
+        : V(v), esaminatoPrima(prima), veicoli(colpiVeicoli), ostacoli(colpiOstacoli), cv(veicolo), co(ostacolo)
+    {
+    }
+
     std::int32_t V = 0;
     bool esaminatoPrima = false; ///< another entry was examined after the previous hit of the instant
     bool veicoli = false;
