@@ -65,7 +65,8 @@ constexpr TCollisione kNessunaCollisione{};
 struct Esito {
     Esito(std::int32_t v, bool prima, bool colpiVeicoli, bool colpiOstacoli, const TCollisione& veicolo,
           const TCollisione& ostacolo)
-        : V(v), esaminatoPrima(prima), veicoli(colpiVeicoli), ostacoli(colpiOstacoli), cv(veicolo), co(ostacolo)
+        : V(v), esaminatoPrima(prima), veicoli(colpiVeicoli), ostacoli(colpiOstacoli), cv(veicolo),
+          co(ostacolo)
     {
     }
 
@@ -484,36 +485,23 @@ private:
             for (std::int64_t i = T; i <= ultimoOstacoli; ++i) {
                 const double t = piano.tempo(i);
                 const double d = piano.distanza(t);
-                if (saltaLontani && i <= pr.ultimoVeicoli &&
-                    !qualcunoVicino(pr.limiti[dir].riquadro(d, piano.rotte[dir]), sp.ostacoliPossibili[dir]))
-                    continue;
+                if (saltaLontani && i <= pr.ultimoVeicoli) {
+                    const Riquadro q = pr.limiti[dir].riquadro(d, piano.rotte[dir]);
+                    if (std::ranges::none_of(sp.ostacoliPossibili[dir], [&](std::uint32_t j) {
+                            return nonSeparati(indiceOstacoli_.riquadro(j), q);
+                        }))
+                        continue;
+                }
                 costruisciImpronta(s, dir, d, piano.rotte[dir], impronta);
                 TPointF centro{};
                 const int j = colpisceOstacolo(impronta, filtrato, sp.ostacoliPossibili[dir], centro, sp);
                 if (j >= 0) {
-                    registraColpo(esitoDaScrivere(pr.co, pr.colpiOstacoli, pr.precedente), dir, j, t, i, impronta, centro);
+                    registraColpo(esitoDaScrivere(pr.co, pr.colpiOstacoli, pr.precedente), dir, j, t, i, impronta,
+                                  centro);
                     break;
                 }
             }
         }
-    }
-
-    /// Whether any obstacle of `lista` has a box not apart from `q`.
-    bool qualcunoVicino(const Riquadro& q, const std::vector<std::uint32_t>& lista) const
-    {
-        for (const std::uint32_t j : lista)
-            if (nonSeparati(indiceOstacoli_.riquadro(j), q))
-                return true;
-        return false;
-    }
-
-    /// Whether any entry of `vicini` has a box not apart from `q`.
-    static bool vicinoAQualcuno(const Riquadro& q, const IndiceVeicoli::Candidati& vicini)
-    {
-        for (const IndiceVeicoli::Candidato& c : vicini)
-            if (nonSeparati(c.r, q))
-                return true;
-        return false;
     }
 
     /// The vehicle searches of the instant's projections, one after the other. Each step
@@ -658,9 +646,10 @@ private:
         b->primoIstante = m * kIstantiBlocco;
         b->primoAllIstante.assign(voci * static_cast<std::size_t>(kIstantiBlocco), -1);
         for (std::size_t k = 0; k < voci; ++k) {
-            for (std::uint32_t n = b->inizioMembri[k + 1]; n-- > b->inizioMembri[k];) // the first one last
-                b->primoAllIstante[k * kIstantiBlocco + static_cast<std::size_t>(b->membri[n].istante - b->primoIstante)] =
-                    static_cast<std::int32_t>(n);
+            for (std::uint32_t n = b->inizioMembri[k + 1]; n-- > b->inizioMembri[k];) { // the first one last
+                const auto d = static_cast<std::size_t>(b->membri[n].istante - b->primoIstante);
+                b->primoAllIstante[k * kIstantiBlocco + d] = static_cast<std::int32_t>(n);
+            }
         }
         fineBlocchi_[static_cast<std::size_t>(m)] = fine;
         blocchi_[m].store(b, std::memory_order_release);
@@ -726,8 +715,13 @@ private:
                 continue;
             // The direction's cheap box holds its footprint's box: with no entry near it, the
             // footprint would meet none.
-            if (pr.conLimiti && !vicinoAQualcuno(pr.limiti[dir].riquadro(d, piano.rotte[dir]), sp.vicini))
-                continue;
+            if (pr.conLimiti) {
+                const Riquadro q = pr.limiti[dir].riquadro(d, piano.rotte[dir]);
+                if (std::ranges::none_of(sp.vicini, [&](const IndiceVeicoli::Candidato& c) {
+                        return nonSeparati(c.r, q);
+                    }))
+                    continue;
+            }
             costruisciImpronta(s, dir, d, piano.rotte[dir], impronta);
             const Riquadro r{impronta[5].X, impronta[5].Y, impronta[4].X, impronta[4].Y};
             for (const IndiceVeicoli::Candidato& c : sp.vicini) {
@@ -735,8 +729,8 @@ private:
                     continue;
                 TPointF centro{};
                 if (VeicoliInCollisione(candidati[c.j], impronta, centro)) {
-                    registraColpo(esitoDaScrivere(pr.cv, pr.colpiVeicoli, pr.precedente), dir, static_cast<std::int32_t>(c.j),
-                                  t, i, impronta, centro);
+                    registraColpo(esitoDaScrivere(pr.cv, pr.colpiVeicoli, pr.precedente), dir,
+                                  static_cast<std::int32_t>(c.j), t, i, impronta, centro);
                     pr.cerca[dir] = false;
                     break;
                 }

@@ -171,7 +171,8 @@ struct LimitiImpronta {
         Riquadro r;
         const TPointF a{static_cast<float>(minimo[0] + d * h.cos), static_cast<float>(minimo[1] + d * h.sin)};
         if (dritto) {
-            r = {a.X, a.Y, static_cast<float>(massimo[0] + d * h.cos), static_cast<float>(massimo[1] + d * h.sin)};
+            r = {a.X, a.Y, static_cast<float>(massimo[0] + d * h.cos),
+                 static_cast<float>(massimo[1] + d * h.sin)};
         } else {
             r = {static_cast<float>(a.X + basso[0]), static_cast<float>(a.Y + basso[1]),
                  static_cast<float>(a.X + alto[0]), static_cast<float>(a.Y + alto[1])};
@@ -210,8 +211,9 @@ struct LimitiImpronta {
 /// The box holding the cheap boxes of the directions in `quali` at each distance of `d`,
 /// direction by direction; {inf, inf, -inf, -inf} when `quali` has none.
 template <std::size_t N>
-inline Riquadro riquadroDeiLimiti(const std::array<LimitiImpronta, 3>& limiti, const std::array<Rotta, 3>& rotte,
-                                  const std::array<bool, 3>& quali, const std::array<double, N>& d)
+inline Riquadro riquadroDeiLimiti(const std::array<LimitiImpronta, 3>& limiti,
+                                  const std::array<Rotta, 3>& rotte, const std::array<bool, 3>& quali,
+                                  const std::array<double, N>& d)
 {
     constexpr float inf = std::numeric_limits<float>::infinity();
 #if defined(__SSE2__)
@@ -242,7 +244,6 @@ inline Riquadro riquadroDeiLimiti(const std::array<LimitiImpronta, 3>& limiti, c
     return q;
 #endif
 }
-
 
 /// The limits of the three directions of a projection whose steps end at `ultimo`; false when
 /// an input is not finite (the steps then build every footprint).

@@ -29,8 +29,9 @@ void prepareForWriting(void* data, std::size_t bytes)
     const auto start = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t first = (start + page - 1) & ~(page - 1);
     const std::uintptr_t last = (start + bytes) & ~(page - 1);
+    // Older systems refuse the request: the pages then come one fault at a time, as before.
     if (data && last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE); // older systems: no effect
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 #else
     (void)data, (void)bytes;
 #endif
