@@ -8,15 +8,26 @@
 
 namespace core {
 
-void adviseHugePages(const void* data, std::size_t bytes)
+namespace {
+
+#if defined(__linux__) && (defined(MADV_HUGEPAGE) || defined(MADV_POPULATE_WRITE))
+/// `madvise(advice)` over the whole pages of `page` bytes inside `bytes` bytes at `data`.
+void adviseWholePages(const void* data, std::size_t bytes, std::uintptr_t page, int advice)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t page = std::uintptr_t{2} << 20;
     const auto start = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t first = (start + page - 1) & ~(page - 1);
     const std::uintptr_t last = (start + bytes) & ~(page - 1);
     if (data && last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+        madvise(reinterpret_cast<void*>(first), last - first, advice);
+}
+#endif
+
+} // namespace
+
+void adviseHugePages(const void* data, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    adviseWholePages(data, bytes, std::uintptr_t{2} << 20, MADV_HUGEPAGE);
 #else
     (void)data, (void)bytes;
 #endif
@@ -25,13 +36,8 @@ void adviseHugePages(const void* data, std::size_t bytes)
 void prepareForWriting(void* data, std::size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    constexpr std::uintptr_t page = 4096;
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
-    const std::uintptr_t last = (start + bytes) & ~(page - 1);
     // Older systems refuse the request: the pages then come one fault at a time, as before.
-    if (data && last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    adviseWholePages(data, bytes, 4096, MADV_POPULATE_WRITE);
 #else
     (void)data, (void)bytes;
 #endif
