@@ -347,6 +347,10 @@ TEST(CaricaCorvina, RowFailuresNameLineAndColumn)
          "'5O,5'",
          2},
         {"bad integer", {riga("0", "1"), riga("0,5", "x2")}, 5, 2, "'x2'", 1},
+        // A final separator leaves an empty last cell: no number, whichever way it is read.
+        {"empty last real", {riga("0", "1"), "0,5\t2\t50,5\t4,5\t1,8\t0\t10\t5\t14,5\t5\t14,5\t3,2\t10\t"}, 5, 14,
+         "''", 1},
+        {"empty last integer", {riga("0", "1"), "0,5\t"}, 5, 2, "''", 1},
         {"too few cells", {riga("0", "1"), "0,5\t2\t50\t4\t2"}, 5, 6, "Vehicle_RotationAngle", 1},
         {"blank line", {riga("0", "1"), riga("0,5", "1"), "", riga("1", "1")}, 6, 1, "empty", 2},
         {"bad first time", {riga("0", "1"), riga("abc", "1")}, 5, 1, "'abc'", 0},

@@ -243,7 +243,8 @@ inline bool leggiReale(std::string_view testo, const NumberFormat& formato, doub
 {
     const char* const e = testo.data() + testo.size();
     double v = 0.0;
-    if (realeSemplice(testo.data(), e, formato.decimalSeparator, v) == e) {
+    // Not null first: an empty view may have no data at all, and its end is then null too.
+    if (const char* q = realeSemplice(testo.data(), e, formato.decimalSeparator, v); q && q == e) {
         out = v;
         return true;
     }
@@ -255,7 +256,7 @@ inline bool leggiIntero(std::string_view testo, const NumberFormat& formato, std
 {
     const char* const e = testo.data() + testo.size();
     std::int32_t n = 0;
-    if (interoSemplice(testo.data(), e, n) == e) {
+    if (const char* q = interoSemplice(testo.data(), e, n); q && q == e) {
         out = n;
         return true;
     }
