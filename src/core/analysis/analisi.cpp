@@ -405,11 +405,6 @@ std::int64_t passiDellaCorsa(double D, double dt0, int L)
 
 } // namespace
 
-std::array<float, 4> probabilitaContate(double diffVettVelocita)
-{
-    return probabilitaContate(ValutaProbabilita(diffVettVelocita));
-}
-
 std::array<float, 4> probabilitaContate(const Probabilita& p)
 {
     return {static_cast<float>(p.MortiSenzaCinture), static_cast<float>(p.MortiConCinture),
@@ -472,12 +467,8 @@ void MostraCollisione(Modello& m, OspiteAnalisi& ospite, const CollisioneContata
     if (!m.impostazioni.AnalisiAree)
         return;
     const int strato = c.ostacolo ? StratoOstacoli : static_cast<int>(c.direzione);
-    if (piene)
-        PosizionaCollisioneSullaGriglia(m.risultati.aree, c.centro, c.energia, c.diffVettVelocita, *piene, strato,
-                                        avvisi);
-    else
-        PosizionaCollisioneSullaGriglia(m.risultati.aree, c.centro, c.energia, c.diffVettVelocita, strato,
-                                        avvisi);
+    const Probabilita p = piene ? *piene : ValutaProbabilita(c.diffVettVelocita);
+    PosizionaCollisioneSullaGriglia(m.risultati.aree, c.centro, c.energia, c.diffVettVelocita, p, strato, avvisi);
 }
 
 std::string rigaIntervalloNullo(int L, int IndiceFile)

@@ -35,10 +35,9 @@ struct CollisioneContata {
 
 struct Probabilita;
 
-/// The injury probabilities of a speed-vector difference (km/h) as the results keep them:
-/// `ValutaProbabilita` rounded to single precision, in the order of `CollisioneContata::probabilita`.
-std::array<float, 4> probabilitaContate(double diffVettVelocita);
-/// The same from the probabilities already worked out.
+/// The injury probabilities of a speed-vector difference as the results keep them: `p`
+/// (`ValutaProbabilita` of it) rounded to single precision, in the order of
+/// `CollisioneContata::probabilita`.
 std::array<float, 4> probabilitaContate(const Probabilita& p);
 
 /// What the analysis asks of whoever shows its results (the main window's maps, the batch
