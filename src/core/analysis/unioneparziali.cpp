@@ -78,26 +78,7 @@ void riservaAccumulatori(Accumulatori& a, const ParzialiVerificati& parziali,
     a.EnergRigidi.reserve(n({4}));
     a.DistrRigidi.reserve(n({4}));
     // The lists are written once from end to end: large pages spare most of their page faults.
-    for (const auto* v : {&a.EnergFR,
-                          &a.DistrFR,
-                          &a.GravFR,
-                          &a.EnergSX,
-                          &a.DistrSX,
-                          &a.GravSX,
-                          &a.EnergDX,
-                          &a.DistrDX,
-                          &a.GravDX,
-                          &a.EnergES,
-                          &a.EnergCO,
-                          &a.DiffVettVelocTot,
-                          &a.ProbabilitaMorti_SenzaCinture,
-                          &a.ProbabilitaMorti_ConCinture,
-                          &a.ProbabilitaFeriti_SenzaCinture,
-                          &a.ProbabilitaFeriti_ConCinture,
-                          &a.EnergElastici,
-                          &a.DistrElastici,
-                          &a.EnergRigidi,
-                          &a.DistrRigidi})
+    for (const std::vector<float>* v : a.liste())
         adviseHugePages(*v);
 }
 

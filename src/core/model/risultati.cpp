@@ -10,11 +10,7 @@ void Accumulatori::prevedi(double fattore, double prossimi)
 {
     if (!(fattore > 1.0))
         return;
-    for (std::vector<float>* v :
-         {&EnergFR, &EnergSX, &EnergDX, &DistrFR, &DistrSX, &DistrDX, &GravFR, &GravSX, &GravDX, &EnergES,
-          &EnergCO, &DiffVettVelocTot, &ProbabilitaMorti_SenzaCinture, &ProbabilitaMorti_ConCinture,
-          &ProbabilitaFeriti_SenzaCinture, &ProbabilitaFeriti_ConCinture, &EnergElastici, &EnergRigidi,
-          &DistrElastici, &DistrRigidi}) {
+    for (std::vector<float>* v : liste()) {
         const double voluto = static_cast<double>(v->size()) * fattore;
         if (voluto > static_cast<double>(v->capacity()) && voluto <= static_cast<double>(v->max_size()))
             v->reserve(std::max(static_cast<std::size_t>(voluto), 2 * v->capacity()));

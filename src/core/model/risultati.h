@@ -3,6 +3,7 @@
 #include "core/model/grigliearee.h"
 #include "core/model/rigatabella.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,31 @@ struct Accumulatori {
     std::vector<float> DistrElastici, DistrRigidi;
 
     void clear() { *this = Accumulatori{}; }
+
+    /// Every per-collision list above, for work that treats them alike.
+    std::array<std::vector<float>*, 20> liste()
+    {
+        return {&EnergFR,
+                &EnergSX,
+                &EnergDX,
+                &DistrFR,
+                &DistrSX,
+                &DistrDX,
+                &GravFR,
+                &GravSX,
+                &GravDX,
+                &EnergES,
+                &EnergCO,
+                &DiffVettVelocTot,
+                &ProbabilitaMorti_SenzaCinture,
+                &ProbabilitaMorti_ConCinture,
+                &ProbabilitaFeriti_SenzaCinture,
+                &ProbabilitaFeriti_ConCinture,
+                &EnergElastici,
+                &EnergRigidi,
+                &DistrElastici,
+                &DistrRigidi};
+    }
 
     /// Makes room ahead in a run that has done part of its work, for lists expected to reach
     /// `fattore` times their present length: a list then moves once or twice as it fills
