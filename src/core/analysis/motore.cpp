@@ -97,8 +97,8 @@ struct IndiceBlocco {
     IndiceVeicoli indice;
     std::vector<std::uint32_t> inizioMembri; ///< entry k stands for membri[inizioMembri[k] .. inizioMembri[k + 1])
     std::vector<Membro> membri;
-    std::int64_t primoIstante = 0; ///< the block's first instant (some may be left out)
-    /// The first observation of entry k at instant primoIstante + d, at k * instants + d (-1: none).
+    /// The first observation of entry k at the block's instant d (instant % its instants), at
+    /// k * instants + d (-1: none).
     std::vector<std::int32_t> primoAllIstante;
 };
 
@@ -643,11 +643,10 @@ private:
         for (std::size_t k = voci; k > 0; --k) // each start moved to its group's end: back one group
             b->inizioMembri[k] = b->inizioMembri[k - 1];
         b->inizioMembri[0] = 0;
-        b->primoIstante = m * kIstantiBlocco;
         b->primoAllIstante.assign(voci * static_cast<std::size_t>(kIstantiBlocco), -1);
         for (std::size_t k = 0; k < voci; ++k) {
             for (std::uint32_t n = b->inizioMembri[k + 1]; n-- > b->inizioMembri[k];) { // the first one last
-                const auto d = static_cast<std::size_t>(b->membri[n].istante - b->primoIstante);
+                const auto d = static_cast<std::size_t>(b->membri[n].istante % kIstantiBlocco);
                 b->primoAllIstante[k * kIstantiBlocco + d] = static_cast<std::int32_t>(n);
             }
         }
@@ -666,7 +665,7 @@ private:
             if (!nonSeparati(c.r, q))
                 continue;
             const std::int32_t primo =
-                b.primoAllIstante[c.j * kIstantiBlocco + static_cast<std::size_t>(i - b.primoIstante)];
+                b.primoAllIstante[c.j * kIstantiBlocco + static_cast<std::size_t>(i % kIstantiBlocco)];
             if (primo < 0)
                 continue;
             const IndiceBlocco::Membro* fine = b.membri.data() + b.inizioMembri[c.j + 1];
